@@ -1,0 +1,36 @@
+#pragma once
+// The display of our virtual PC: an SDL2 window (VELCORA_DISPLAY=window) or
+// none (headless), the host event pump behind the keyboard and mouse, the
+// pacing of polling loops, and screenshots.
+#include <cstdint>
+
+// Reads VELCORA_DISPLAY and VELCORA_SCALE. A window that cannot be opened is
+// reported on stderr with a hint to VELCORA_DISPLAY=headless, then exit(1).
+void host_init(const char* window_title);
+void host_shutdown();
+bool host_headless();
+
+// Handles pending host events (window, keys, pointer, a session script's due
+// commands) and presents the screen when it changed, at most about 60 times
+// a second. Returns true when an input event arrived.
+bool host_pump();
+// The pacing of a polling loop that found no input: waits for a host event,
+// at most `max_us` (the virtual clock spends the wait). An event, or a
+// script command coming due, ends the wait at once.
+constexpr uint64_t kPollPacingUs = 10000;
+void host_wait_event(uint64_t max_us = kPollPacingUs);
+// Presents now if the screen or palette changed and the last frame is at
+// least 1/60 s old (called from drawing, palette and poll paths).
+void host_present_maybe();
+
+// Called when the user closes the window (the program's Exit path).
+using CloseHandler = void (*)();
+void host_set_close_handler(CloseHandler handler);
+// Called with a dropped file or folder path.
+using DropHandler = void (*)(const char* path);
+void host_set_drop_handler(DropHandler handler);
+
+// Writes the screen as an indexed PNG: pixel = palette index, PLTE = the DAC
+// as the display shows it (grx_dac_to_8bit). The pointer is not included.
+// Returns false with a line on stderr when the file cannot be written.
+bool host_screenshot(const char* path);

@@ -1,0 +1,8 @@
+#pragma once
+// Power-on of the virtual PC: clock, memory, BIOS, font service, display and
+// session script, each set from the environment (see the README's table of
+// platform settings). Programs call it first thing, as a DOS extender's start
+// code runs before main's body.
+void machine_boot(const char* window_title);
+// The machine tests run on: virtual clock, headless display, no script.
+void machine_boot_for_tests();
