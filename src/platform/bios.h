@@ -46,9 +46,11 @@ void bios_key_clear();
 int kbhit();
 int getkey();
 
-// Source of host keys polled when the BIOS buffer is read (the window's
-// events, the terminal, a script). Returns true when it delivered something.
-using KeySource = bool (*)();
+// Source of host input, polled when the BIOS buffer is read and found empty
+// (the window's events, the terminal, a script): it delivers what is pending,
+// waiting at most `max_wait_us` for something to arrive. kbhit polls it with 0;
+// a blocking read (INT 16h AH=00h/10h) with the pass pacing of host.h.
+using KeySource = bool (*)(uint64_t max_wait_us);
 void bios_set_key_source(KeySource source);
 
 // --- text screen -----------------------------------------------------------

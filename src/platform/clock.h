@@ -22,7 +22,7 @@ void clock_sleep_us(uint64_t us);
 void clock_spend_us(uint64_t us);
 
 // The BIOS timer: 1193182 / 65536 ticks a second (about 18.2 Hz), counted
-// from midnight as a PC does; the count is kept at 0040:006C.
+// from power-on; the count is kept at 0040:006C.
 constexpr double kBiosTicksPerSecond = 1193182.0 / 65536.0;
 uint32_t bios_ticks_at(uint64_t us);
 

@@ -1,0 +1,37 @@
+#include "platform/machine.h"
+
+#include <cstdlib>
+
+#include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/dosv.h"
+#include "platform/dpmi.h"
+#include "platform/host.h"
+#include "platform/script.h"
+
+namespace {
+
+// Memory first (the BIOS data area lives there), then the services that
+// install their routines in it, then the devices that feed them.
+void power_on_core() {
+    dpmi_init();
+    bios_init();
+    dosv_init();
+}
+
+}  // namespace
+
+void machine_boot(const char* window_title) {
+    clock_init();
+    power_on_core();
+    host_init(window_title);
+    std::atexit(host_shutdown);
+    script_init();
+}
+
+void machine_boot_for_tests() {
+    clock_init(ClockMode::simulated);
+    power_on_core();
+    setenv("VELCORA_DISPLAY", "headless", 1);
+    host_init("test");
+}
