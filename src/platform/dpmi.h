@@ -39,6 +39,7 @@ constexpr int kDpmiErrCallbackUnavailable = 0x8015;
 constexpr int kDpmiErrInvalidValue = 0x8021;
 constexpr int kDpmiErrInvalidSelector = 0x8022;
 constexpr int kDpmiErrInvalidHandle = 0x8023;
+constexpr int kDpmiErrInvalidCallback = 0x8024;
 
 // A real-mode far address.
 struct FarAddress {
@@ -72,10 +73,18 @@ int dpmi_dos_largest_free();
 void dosmemget(uint32_t linear, size_t length, void* destination);
 void dosmemput(const void* source, size_t length, uint32_t linear);
 
+// Little-endian words and double words in conventional memory, as real-mode
+// code reads them. Bytes past the first megabyte read as 0 and are not written.
+uint16_t dpmi_peek_word(uint32_t linear);
+uint32_t dpmi_peek_dword(uint32_t linear);
+void dpmi_poke_word(uint32_t linear, uint16_t value);
+void dpmi_poke_dword(uint32_t linear, uint32_t value);
+
 // A native routine that stands for real-mode code at a far address. It reads
 // and changes the register block as the real-mode code would.
 using RealModeRoutine = void (*)(RealModeRegs& regs);
-// Places a routine in the ROM area and returns its far address.
+// Places a routine in the ROM area and returns its far address (0000:0000,
+// which reaches no routine, for a null routine or a full ROM).
 FarAddress dpmi_install_routine(RealModeRoutine routine);
 
 // Simulates INT vector in real mode: the routine at the real-mode vector runs
@@ -92,16 +101,21 @@ void dpmi_set_real_vector(int vector, FarAddress address);
 using InterruptHandler = void (*)();
 
 // A real-mode callback: a far address that, when real-mode code reaches it,
-// runs `handler` and returns with IRET. Returns 0 and the address, or a DPMI error.
+// runs `handler` and returns with IRET. The registers of the real-mode code
+// that reached it are in `regs` (which may be null) while the handler runs,
+// and are taken back from there. Returns 0 and the address, or a DPMI error
+// (kDpmiErrCallbackUnavailable when every callback is in use).
 int dpmi_alloc_callback(InterruptHandler handler, RealModeRegs* regs, FarAddress* address);
+// Returns 0, or kDpmiErrInvalidCallback for an address that is no callback.
 int dpmi_free_callback(FarAddress address);
 
 // A protected-mode wrapper around a handler, to be placed in a protected-mode
 // vector. Returns 0 and a handle (never 0), or a DPMI error.
 int dpmi_alloc_wrapper(InterruptHandler handler, int* wrapper);
+// Returns 0, or kDpmiErrInvalidHandle for a handle that holds no wrapper.
 int dpmi_free_wrapper(int wrapper);
 // Protected-mode vectors hold a wrapper handle, 0 for the extender's default
-// (which reflects the interrupt to real mode).
+// (which reflects the interrupt to real mode; so does a freed handle).
 int dpmi_get_protected_vector(int vector);
 void dpmi_set_protected_vector(int vector, int wrapper);
 

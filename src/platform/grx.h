@@ -150,10 +150,12 @@ struct PointerImage {
     const int16_t* pixels;
 };
 PointerImage grx_pointer_image();
-// Counts drawing changes; the display presents when it changed.
+// Counts changes of what the display shows (the screen's pixels, the
+// palette, the pointer); the display presents when it changed.
 uint64_t grx_change_count();
 
-// The mouse driver's hardware side, fed by the display or a script.
+// The mouse driver's hardware side, fed by the display or a script:
+// positions in screen pixels, `button` one of M_LEFT, M_RIGHT, M_MIDDLE.
 void mouse_host_move(int x, int y);
 void mouse_host_button(int button, bool down);
 // Calls of MouseGetEvent so far (a script's click waits for two).

@@ -34,3 +34,11 @@ void host_set_drop_handler(DropHandler handler);
 // as the display shows it (grx_dac_to_8bit). The pointer is not included.
 // Returns false with a line on stderr when the file cannot be written.
 bool host_screenshot(const char* path);
+
+// --- machine side -----------------------------------------------------------
+// The graphics library entered (true) or left (false) graphics mode: the
+// window shows (opened the first time) or hides. Nothing when headless.
+void host_show_screen(bool graphics);
+// The program moved the pointer (MouseWarp): the host's pointer follows when
+// it is over the window, so the next host motion continues from there.
+void host_warp_pointer(int x, int y);

@@ -5,7 +5,8 @@
 //   shot FILE.png | eject | close | insert PATH      ('#' starts a comment)
 // A line that cannot be parsed ends the run with status 2 and its line number
 // on stderr. When the script has run out and a headless program still runs
-// 60 s of its clock later, the run ends with status 3.
+// 60 s of its clock later, the run ends with status 3; so does a headless run
+// whose program has not polled the mouse 60 s after a click pressed the button.
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,8 @@ void script_init();
 // line with `error` describing it.
 int script_load(const std::string& text, std::string* error);
 bool script_active();
-// Runs every command that is due on the clock. Returns true when one ran.
+// Runs every command that is due on the clock. Returns true when one acted
+// on the machine (a `wait` starting is not an action).
 bool script_pump();
 // Clock time at which the next command is due; UINT64_MAX when none waits
 // on time.

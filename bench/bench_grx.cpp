@@ -1,0 +1,79 @@
+// The display's costs: a full-screen fill, and one presented frame (the
+// framebuffer through the DAC with the pointer on top, and, where a window
+// can be opened, that frame on the window).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/frame.h"
+#include "platform/grx.h"
+#include "platform/host.h"
+#include "platform/host_window.h"
+
+namespace {
+
+void fill_screen_pattern() {
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) GrPlot(x, y, (x ^ y) & 0xFF);
+}
+
+void pointer_on() {
+    MouseInit();
+    MouseDisplayCursor();
+    MouseWarp(320, 240);
+}
+
+void BM_FullScreenFilledBox(benchmark::State& state) {
+    GrSetMode(GR_width_height_graphics, 640, 480);
+    const GrColor op = GrColor(state.range(0));
+    int color = 0;
+    for (auto _ : state) {
+        GrFilledBox(0, 0, 639, 479, op | (++color & 0xFF));
+        benchmark::DoNotOptimize(grx_framebuffer()[640 * 480 - 1]);
+    }
+    state.SetItemsProcessed(state.iterations() * 640 * 480);
+}
+BENCHMARK(BM_FullScreenFilledBox)->Arg(GrWRITE)->Arg(GrXOR)->ArgName("op");
+
+void BM_ComposeFrame(benchmark::State& state) {
+    GrSetMode(GR_width_height_graphics, 640, 480);
+    fill_screen_pattern();
+    pointer_on();
+    std::vector<uint32_t> out(640 * 480);
+    for (auto _ : state) {
+        compose_frame(grx_framebuffer(), grx_dac(), grx_pointer_image(), out.data(), 640);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_ComposeFrame);
+
+// A window on a desktop; SDL's invisible fallback drivers do not count.
+bool window_can_open() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool visible = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return visible;
+}
+
+void BM_PresentFrameOnWindow(benchmark::State& state) {
+    if (!window_can_open()) {
+        state.SkipWithError("no window can be opened here");
+        return;
+    }
+    setenv("VELCORA_DISPLAY", "window", 1);
+    setenv("VELCORA_SCALE", "1", 1);
+    host_init("bench");
+    GrSetMode(GR_width_height_graphics, 640, 480);
+    fill_screen_pattern();
+    pointer_on();
+    for (auto _ : state) window_present();
+    GrSetMode(GR_default_text);
+    host_shutdown();
+}
+BENCHMARK(BM_PresentFrameOnWindow)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

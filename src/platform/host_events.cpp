@@ -1,0 +1,100 @@
+#include "platform/host_events.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/bios.h"
+#include "platform/grx.h"
+#include "platform/host.h"
+
+namespace {
+
+void exit_program() { std::exit(0); }
+
+CloseHandler close_handler = exit_program;
+DropHandler drop_handler = nullptr;
+
+// Keys that give no text, as getkey reports them: a control character, or
+// 256 + the scan code of an extended key. Printable keys arrive as text.
+int dos_key_code(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return 13;
+        case SDLK_ESCAPE: return 27;
+        case SDLK_BACKSPACE: return 8;
+        case SDLK_TAB: return 9;
+        case SDLK_UP: return 256 + 0x48;
+        case SDLK_LEFT: return 256 + 0x4B;
+        case SDLK_RIGHT: return 256 + 0x4D;
+        case SDLK_DOWN: return 256 + 0x50;
+        case SDLK_HOME: return 256 + 0x47;
+        case SDLK_END: return 256 + 0x4F;
+        case SDLK_PAGEUP: return 256 + 0x49;
+        case SDLK_PAGEDOWN: return 256 + 0x51;
+        case SDLK_INSERT: return 256 + 0x52;
+        case SDLK_DELETE: return 256 + 0x53;
+        default: break;
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F10) return 256 + 0x3B + int(key - SDLK_F1);
+    return 0;
+}
+
+// Typed text becomes Shift-JIS, one key per byte, so a full-width character
+// arrives as its lead byte and then its trail byte. Control characters come
+// from the key events instead.
+bool push_text(const char* utf8) {
+    bool pushed = false;
+    for (unsigned char byte : utf8_to_sjis(utf8)) {
+        if (byte < 0x20 || byte == 0x7F) continue;
+        pushed |= bios_key_push(byte);
+    }
+    return pushed;
+}
+
+int mouse_button_bit(uint8_t button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return M_LEFT;
+        case SDL_BUTTON_RIGHT: return M_RIGHT;
+        case SDL_BUTTON_MIDDLE: return M_MIDDLE;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void host_set_close_handler(CloseHandler handler) { close_handler = handler ? handler : exit_program; }
+void host_set_drop_handler(DropHandler handler) { drop_handler = handler; }
+
+bool host_handle_event(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN: {
+            const int code = dos_key_code(event.key.keysym.sym);
+            return code != 0 && bios_key_push(code);
+        }
+        case SDL_TEXTINPUT:
+            return push_text(event.text.text);
+        case SDL_MOUSEMOTION:
+            mouse_host_move(event.motion.x, event.motion.y);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int bit = mouse_button_bit(event.button.button);
+            if (bit == 0) return false;
+            // The press or release happens where the button was.
+            mouse_host_move(event.button.x, event.button.y);
+            mouse_host_button(bit, event.type == SDL_MOUSEBUTTONDOWN);
+            return true;
+        }
+        case SDL_QUIT:
+            close_handler();
+            return true;
+        case SDL_DROPFILE:
+            if (drop_handler) drop_handler(event.drop.file);
+            SDL_free(event.drop.file);
+            return true;
+        default:
+            return false;
+    }
+}

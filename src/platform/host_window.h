@@ -1,0 +1,23 @@
+#pragma once
+// The display's SDL window: opened at the first switch to graphics mode,
+// shown in graphics mode and hidden in text mode. Inside the platform only.
+#include <cstdint>
+
+// Sets how SDL is to behave, before any part of it (audio too) starts.
+void window_set_hints();
+// Shows or hides the window, opening it (and SDL's video) the first time it
+// is shown. `scale` 0 picks the largest that fits the desktop, at most 2.
+// A window that cannot be opened ends the program with status 1.
+void window_show(bool shown, const char* title, int scale);
+bool window_is_open();
+// Handles the pending SDL events; true when one was input.
+bool window_poll_events();
+// Waits at most `us` for an SDL event (without taking it).
+void window_wait_event(uint64_t us);
+// Presents when the screen changed and the last frame is old enough.
+void window_present_maybe();
+// Presents now, whatever changed (the benchmark of one frame).
+void window_present();
+// Moves the host pointer to screen pixel (x, y) if it is over the window.
+void window_warp_pointer(int x, int y);
+void window_close();
