@@ -3,10 +3,12 @@
 #include <cstdlib>
 
 #include "platform/bios.h"
+#include "platform/cdrom.h"
 #include "platform/clock.h"
 #include "platform/dosv.h"
 #include "platform/dpmi.h"
 #include "platform/host.h"
+#include "platform/sb16.h"
 #include "platform/script.h"
 
 namespace {
@@ -26,6 +28,9 @@ void machine_boot(const char* window_title) {
     power_on_core();
     host_init(window_title);
     std::atexit(host_shutdown);
+    // The card before the drive: the drive plugs its audio into the card's CD input.
+    sound_machine_boot();
+    cdrom_boot();
     script_init();
 }
 

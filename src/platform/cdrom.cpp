@@ -1,0 +1,171 @@
+#include "platform/cdrom.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cd_audio.h"
+#include "platform/clock.h"
+#include "platform/disc_device.h"
+#include "platform/disc_image.h"
+
+namespace {
+
+// What the drive loads at each closing of its tray.
+struct Contents {
+    std::vector<std::string> sheets;  // a changer cycles through them
+    size_t next = 0;
+    std::string device;
+};
+
+struct Play {
+    bool running = false;
+    int32_t start = 0;
+    int32_t sectors = 0;
+    uint64_t began_us = 0;
+};
+
+Contents contents;
+bool tray_open = false;
+std::shared_ptr<DiscSource> disc;
+Play play;
+int32_t head = 0;
+
+void report(const std::string& problem) { std::fprintf(stderr, "cdrom: %s\n", problem.c_str()); }
+
+std::vector<std::string> sheets_in(const std::string& folder) {
+    std::vector<std::string> sheets;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".cue") == 0) {
+                sheets.push_back(folder + "/" + name);
+            }
+        }
+        closedir(dir);
+    }
+    std::sort(sheets.begin(), sheets.end());
+    if (sheets.empty()) report(folder + ": no cue sheets in the folder; the drive stays empty");
+    return sheets;
+}
+
+Contents contents_of(const std::string& setting) {
+    Contents found;
+    if (setting.empty() || setting == "none") return found;
+    struct stat info;
+    if (stat(setting.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        found.sheets = sheets_in(setting);
+    } else if (stat(setting.c_str(), &info) == 0 && (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode))) {
+        found.device = setting;
+    } else {
+        found.sheets.push_back(setting);
+    }
+    return found;
+}
+
+void load_next() {
+    disc.reset();
+    head = 0;
+    play = {};
+    if (!contents.sheets.empty()) {
+        const std::string& sheet = contents.sheets[contents.next];
+        contents.next = (contents.next + 1) % contents.sheets.size();
+        std::vector<std::string> problems;
+        disc = open_disc_image(sheet, &problems);
+        for (const std::string& problem : problems) report(problem);
+    } else if (!contents.device.empty()) {
+        std::string problem;
+        disc = open_disc_device(contents.device, &problem);
+        if (!problem.empty()) report(problem);
+    }
+}
+
+// The head moves with the clock; a play past its last sector has ended.
+uint64_t catch_up() {
+    uint64_t now = clock_now_us();
+    cd_audio_advance(now);
+    if (play.running) {
+        uint64_t moved = (now - play.began_us) * kSectorsPerSecond / 1000000;
+        if (moved >= uint64_t(play.sectors)) {
+            play.running = false;
+            head = play.start + play.sectors;
+        } else {
+            head = play.start + int32_t(moved);
+        }
+    }
+    return now;
+}
+
+void halt(uint64_t now) {
+    if (!play.running) return;
+    play.running = false;
+    cd_audio_stop(now);
+}
+
+}  // namespace
+
+void cdrom_load(const char* setting) {
+    halt(catch_up());
+    contents = contents_of(setting != nullptr ? setting : "");
+    tray_open = false;
+    load_next();
+}
+
+void cdrom_eject() {
+    halt(catch_up());
+    tray_open = true;
+    disc.reset();
+}
+
+void cdrom_close_tray() {
+    if (!tray_open) return;
+    tray_open = false;
+    load_next();
+}
+
+void cdrom_insert(const char* path) {
+    cdrom_eject();
+    contents = contents_of(path != nullptr ? path : "");
+    cdrom_close_tray();
+}
+
+bool cdrom_tray_open() { return tray_open; }
+
+const DiscToc* cdrom_toc() { return tray_open || disc == nullptr ? nullptr : &disc->toc(); }
+
+DriveAnswer cdrom_play(int32_t start, int32_t sectors) {
+    uint64_t now = catch_up();
+    if (cdrom_toc() == nullptr) return DriveAnswer::not_ready;
+    int32_t leadout = disc->toc().leadout;
+    if (start < 0 || start >= leadout) return DriveAnswer::general_failure;
+    halt(now);
+    head = start;
+    sectors = std::min(sectors, leadout - start);
+    if (sectors <= 0) return DriveAnswer::done;
+    play = {true, start, sectors, now};
+    cd_audio_play(disc, start, sectors, now);
+    return DriveAnswer::done;
+}
+
+DriveAnswer cdrom_stop() {
+    uint64_t now = catch_up();
+    if (cdrom_toc() == nullptr) return DriveAnswer::not_ready;
+    halt(now);
+    return DriveAnswer::done;
+}
+
+bool cdrom_playing() {
+    catch_up();
+    return play.running;
+}
+
+int32_t cdrom_head() {
+    catch_up();
+    return head;
+}

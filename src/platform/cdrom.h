@@ -1,0 +1,46 @@
+#pragma once
+// The machine's CD-ROM drive: a tray, a disc or none, the disc's table of
+// contents, and audio play with a head that moves 75 sectors a second on
+// the machine's clock. The disc comes from VELCORA_CD: a CUE sheet, a
+// folder of sheets (a changer: each closing of the tray loads the next, in
+// name order), a real drive's device, "none" (empty tray) or "off" (no
+// drive and no CD-ROM extension).
+#include <cstdint>
+
+#include "platform/disc_source.h"
+
+// Power-on of the drive and its extension: reads VELCORA_CD, VELCORA_CDLETTER
+// and VELCORA_AUDIO, installs the CD-ROM extension on INT 2Fh, loads the disc
+// and hands the tray to session scripts and to files dropped on the window.
+// Needs the machine booted (memory, clock, display); a second call does nothing.
+void cdrom_boot();
+// Stops the audio output and completes a WAV file; the next cdrom_boot
+// powers the drive on again. Safe to call twice.
+void cdrom_shutdown();
+
+// What the drive holds from now on: a sheet, a folder of sheets, a device or
+// "none"; the tray closes on it and loads the first disc.
+void cdrom_load(const char* setting);
+
+// The tray. Opening it stops a play; closing it loads the next disc.
+void cdrom_eject();
+void cdrom_close_tray();
+// The disc at `path` (as cdrom_load takes it) goes into the tray: the tray
+// opens and closes on it.
+void cdrom_insert(const char* path);
+bool cdrom_tray_open();
+
+// The disc, when the tray is closed on one; null otherwise.
+const DiscToc* cdrom_toc();
+
+enum class DriveAnswer { done, not_ready, general_failure };
+
+// Plays `sectors` sectors from HSG `start`, cut at the lead-out. A count of 0
+// moves the head there without playing. A start off the disc fails.
+DriveAnswer cdrom_play(int32_t start, int32_t sectors);
+// Stops (pauses) a play; the head stays where it stopped.
+DriveAnswer cdrom_stop();
+// True while a play runs; it ends by itself at the end of its range, the
+// head then just past the last sector played.
+bool cdrom_playing();
+int32_t cdrom_head();

@@ -1,0 +1,50 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/cd_audio.h"
+#include "platform/cdrom.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "platform/mscdex.h"
+#include "platform/sb16.h"
+#include "platform/script.h"
+
+namespace {
+
+bool powered_on = false;
+bool booted = false;
+
+std::string drive_setting() {
+    const char* setting = std::getenv("VELCORA_CD");
+    if (setting != nullptr && *setting != '\0') return setting;
+    struct stat info;
+    return stat("/dev/cdrom", &info) == 0 ? "/dev/cdrom" : "none";
+}
+
+}  // namespace
+
+// With VELCORA_CD=off the machine has no CD-ROM extension at all: INT 2Fh
+// AX=1500h finds no drive letter. A second call finds the drive running.
+void cdrom_boot() {
+    if (powered_on) return;
+    powered_on = true;
+    std::string setting = drive_setting();
+    if (setting == "off") return;
+    mscdex_install(mscdex_drive_from_letter(std::getenv("VELCORA_CDLETTER")));
+    cd_audio_init();
+    cdrom_load(setting.c_str());
+    script_set_tray_actions({cdrom_eject, cdrom_close_tray, cdrom_insert});
+    host_set_drop_handler(cdrom_insert);
+    sb16_set_cd_input(cd_audio_heard);
+    booted = true;
+    std::atexit(cdrom_shutdown);
+}
+
+void cdrom_shutdown() {
+    powered_on = false;
+    if (!booted) return;
+    booted = false;
+    cd_audio_shutdown(clock_now_us());
+}

@@ -1,0 +1,117 @@
+#include "platform/disc_image.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+class ImageDisc final : public DiscSource {
+public:
+    explicit ImageDisc(DiscLayout layout) : layout_(std::move(layout)) {
+        for (const DiscFile& file : layout_.files) {
+            OpenFile open;
+            // A FILE line that no track uses has no path and stays closed.
+            if (file.kind == DiscFile::Kind::decoded && !file.path.empty()) {
+                open.sound = sf_open(file.path.c_str(), SFM_READ, &open.info);
+            } else if (!file.path.empty()) {
+                open.fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+            }
+            open.big_endian = file.kind == DiscFile::Kind::raw_big_endian;
+            files_.push_back(open);
+        }
+    }
+    ~ImageDisc() override {
+        for (OpenFile& file : files_) {
+            if (file.sound != nullptr) sf_close(file.sound);
+            if (file.fd >= 0) ::close(file.fd);
+        }
+    }
+    ImageDisc(const ImageDisc&) = delete;
+    ImageDisc& operator=(const ImageDisc&) = delete;
+
+    const DiscToc& toc() const override { return layout_.toc; }
+
+    void read_audio(int32_t first, int sectors, int16_t* stereo) override {
+        std::memset(stereo, 0, size_t(sectors) * kSectorBytes);
+        std::lock_guard<std::mutex> hold(lock_);
+        int32_t end = first + sectors;
+        for (const DiscExtent& extent : overlapping(first, end)) {
+            int32_t from = std::max(first, extent.start);
+            int32_t to = std::min(end, extent.start + extent.sectors);
+            int16_t* out = stereo + size_t(from - first) * kFramesPerSector * 2;
+            read_extent(extent, from - extent.start, to - from, out);
+        }
+    }
+
+private:
+    struct OpenFile {
+        int fd = -1;
+        SNDFILE* sound = nullptr;
+        SF_INFO info{};
+        bool big_endian = false;
+    };
+
+    std::vector<DiscExtent> overlapping(int32_t first, int32_t end) const {
+        const auto& extents = layout_.extents;
+        auto it = std::upper_bound(extents.begin(), extents.end(), first,
+                                   [](int32_t sector, const DiscExtent& e) { return sector < e.start; });
+        if (it != extents.begin()) --it;
+        std::vector<DiscExtent> found;
+        for (; it != extents.end() && it->start < end; ++it) {
+            if (it->start + it->sectors > first) found.push_back(*it);
+        }
+        return found;
+    }
+
+    // Short reads leave the rest silent: a file shorter than its sheet, or
+    // one that went away under a running play.
+    void read_extent(const DiscExtent& extent, int32_t skip, int32_t count, int16_t* out) {
+        OpenFile& file = files_[size_t(extent.file)];
+        if (file.sound != nullptr) {
+            read_decoded(file, extent.offset + int64_t(skip) * kFramesPerSector, count * kFramesPerSector, out);
+            return;
+        }
+        if (file.fd < 0) return;
+        size_t bytes = size_t(count) * kSectorBytes;
+        off_t at = off_t(extent.offset + int64_t(skip) * kSectorBytes);
+        ssize_t got = pread(file.fd, out, bytes, at);
+        if (got > 0 && file.big_endian) {
+            auto* raw = reinterpret_cast<uint8_t*>(out);
+            for (ssize_t i = 0; i + 1 < got; i += 2) std::swap(raw[i], raw[i + 1]);
+        }
+    }
+
+    static void read_decoded(OpenFile& file, int64_t frame, int frames, int16_t* out) {
+        if (frame >= file.info.frames || sf_seek(file.sound, frame, SEEK_SET) < 0) return;
+        int channels = file.info.channels;
+        if (channels == 2) {
+            sf_readf_short(file.sound, out, frames);
+            return;
+        }
+        // Mono plays on both sides; of more channels the first two are the pair.
+        std::vector<int16_t> wide(size_t(frames) * size_t(channels));
+        sf_count_t got = sf_readf_short(file.sound, wide.data(), frames);
+        for (sf_count_t i = 0; i < got; ++i) {
+            out[2 * i] = wide[size_t(i * channels)];
+            out[2 * i + 1] = wide[size_t(i * channels + (channels > 1 ? 1 : 0))];
+        }
+    }
+
+    DiscLayout layout_;
+    std::vector<OpenFile> files_;
+    std::mutex lock_;
+};
+
+}  // namespace
+
+std::unique_ptr<DiscSource> open_disc_image(const std::string& sheet, std::vector<std::string>* problems) {
+    CueReadResult read = read_cue_sheet(sheet);
+    problems->insert(problems->end(), read.problems.begin(), read.problems.end());
+    if (read.layout.toc.tracks.empty()) return nullptr;
+    return std::make_unique<ImageDisc>(std::move(read.layout));
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A disc as the drive sees it: its table of contents and its audio sectors.
+// Disc images and real drives both stand behind this interface, so the
+// drive model does not care where the sectors come from.
+#include <cstdint>
+#include <vector>
+
+// One CD sector of audio: 1/75 s of 44.1 kHz 16-bit stereo.
+constexpr int kFramesPerSector = 588;
+constexpr int kSectorBytes = 2352;
+constexpr int kSampleRate = 44100;
+constexpr int kSectorsPerSecond = 75;
+constexpr int kMaxTracks = 99;
+
+// Control byte bits of a track, as the drive reports them.
+constexpr uint8_t kControlPreEmphasis = 0x10;
+constexpr uint8_t kControlCopyPermitted = 0x20;
+constexpr uint8_t kControlData = 0x40;
+constexpr uint8_t kControlFourChannel = 0x80;
+
+struct DiscTrack {
+    int32_t start = 0;  // HSG address of its INDEX 01
+    uint8_t control = 0;
+};
+
+// Tracks are numbered first, first + 1, ...; the lead-out follows the last.
+struct DiscToc {
+    int first = 1;
+    std::vector<DiscTrack> tracks;
+    int32_t leadout = 0;
+    int last() const { return first + int(tracks.size()) - 1; }
+};
+
+class DiscSource {
+public:
+    virtual ~DiscSource() = default;
+    virtual const DiscToc& toc() const = 0;
+    // Fills `sectors` sectors from HSG address `first` with interleaved
+    // stereo samples. Data sectors, gaps and anything that cannot be read
+    // come out as silence, as a drive's audio output mutes them. Safe to
+    // call from any thread.
+    virtual void read_audio(int32_t first, int sectors, int16_t* stereo) = 0;
+};

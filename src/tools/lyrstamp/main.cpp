@@ -1,0 +1,12 @@
+// lyrstamp track inputfile outputfile
+#include "platform/machine.h"
+#include "platform/script.h"
+#include "platform/terminal.h"
+#include "tools/lyrstamp/lyrstamp.h"
+
+int main(int argc, char** argv) {
+    machine_boot("lyrstamp");
+    // A session script types the keys when there is one; else the terminal.
+    if (!script_active()) terminal_keys_start();
+    return lyrstamp(argc, argv);
+}
