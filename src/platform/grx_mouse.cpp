@@ -28,6 +28,8 @@ constexpr int kLargestCursor = 64;
 constexpr int kButtonBits = M_LEFT | M_RIGHT | M_MIDDLE;
 // Host changes a poll has not reported yet; beyond this the oldest go.
 constexpr size_t kPendingLimit = 64;
+// The wait of an empty poll while a button is held.
+constexpr uint64_t kPressPacingUs = 1000;
 
 // The default arrow: X in the background colour, o in the foreground colour.
 constexpr int kArrowWidth = 10;
@@ -167,6 +169,9 @@ void MouseUnInit() {
 
 // With M_POLL the call never blocks, but a poll that finds nothing waits for
 // the host (at most the pass pacing), so a polling loop does not burn a core.
+// While a button is held the program is following a press (a held button, a
+// drag, an arrow's auto-repeat), timed by its own short delays: there the wait
+// is kept short, so those loops keep their pace and still let time pass.
 // Without M_POLL it waits until a requested event happens; a headless machine
 // without a script has no pointing input at all, so there it answers at once.
 void MouseGetEvent(int flags, MouseEvent* event) {
@@ -176,7 +181,7 @@ void MouseGetEvent(int flags, MouseEvent* event) {
     for (;;) {
         const bool input = host_pump();
         if (mouse.pending.empty() && !input) {
-            host_wait_event();
+            host_wait_event(mouse.reported.buttons ? kPressPacingUs : kPollPacingUs);
             host_pump();
         }
         changed = take_pending();

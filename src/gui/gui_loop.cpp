@@ -1,0 +1,168 @@
+// The event loop: passes of keyboard and mouse polling, the modal loop of
+// the current dialog, hit tests and dispatch by class.
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/tok.h"
+#include "gui/gui.h"
+#include "gui/guimenu.h"
+#include "platform/bios.h"
+#include "platform/host.h"
+
+int32_t acc = 0;
+int32_t ActEditor = 0;
+int32_t SuperClassID = 0;
+
+namespace {
+
+int32_t terminat = 0;
+void (*IntervalFunc)() = nullptr;
+// One pass per interval call until the configuration says otherwise.
+int32_t GUI_Loop_main = 1;
+
+void (*close_func)() = nullptr;
+bool close_requested = false;
+
+void serve_close_request() {
+    if (!close_requested) return;
+    close_requested = false;
+    if (close_func != nullptr) close_func();
+}
+
+bool takes_press(int32_t klass) {
+    switch (klass) {
+    case kClassButton:
+    case kClassList:
+    case kClassScroll:
+    case kClassDrawButton:
+    case kClassLineEdit:
+    case kClassDialog:
+    case kClassMenuItem:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A waiting key for the tree under `root`: the active editor takes every
+// key; otherwise the key is a shortcut or nothing.
+void serve_key(int root) {
+    if (ActEditor != 0) {
+        GIN_LineEdit(ActEditor, 2);
+        return;
+    }
+    acc = 0;
+    const int key = getkey();
+    G_HanteiKey(root, key);
+    if (acc != 0) G_ExecuteKey(acc);
+}
+
+// The left button held over the tree under `root` goes to the object below it.
+void serve_mouse(int root) {
+    int x = 0;
+    int y = 0;
+    const int down = MouseWait(&x, &y);
+    acc = 0;
+    if (down == 0) return;
+    G_Hantei(root, x, y);
+    if (acc != 0) {
+        G_Execute(acc);
+        acc = 0;
+    }
+}
+
+}  // namespace
+
+void GUI_Main() {
+    for (;;) {
+        for (int32_t i = 0; i < GUI_Loop_main; ++i) ___GUI_Main();
+        if (IntervalFunc != nullptr) IntervalFunc();
+        if (terminat >= 1) return;
+    }
+}
+
+void ___GUI_Main() {
+    serve_close_request();
+    SuperClassMain();
+    if (kbhit()) serve_key(1);
+    serve_mouse(1);
+    if (ActEditor != 0) te_brank(ActEditor);
+}
+
+void SuperClassMain() {
+    while (SuperClassID != 0) {
+        serve_close_request();
+        if (SuperClassID == 0) break;
+        acc = 0;
+        if (ActEditor != 0) te_brank(ActEditor);
+        if (kbhit()) serve_key(SuperClassID);
+        // A key that closed the last dialog ends the loop here: a hit test
+        // of handle 0 would reach the objects attached to nothing, closed
+        // dialogs among them.
+        if (SuperClassID == 0) break;
+        serve_mouse(SuperClassID);
+    }
+}
+
+void GUI_Terminat() { ++terminat; }
+
+void GUI_IntervalFunc(void (*function)()) { IntervalFunc = function; }
+
+void GUI_SetGUILoop() {
+    char value[kTextBytes] = {};
+    TokGet("GUILOOP", value);
+    // Below 1 no pass would run and the window would never take input.
+    GUI_Loop_main = std::max(1, std::atoi(value));
+}
+
+void GUI_SetCloseFunc(void (*function)()) {
+    close_func = function;
+    host_set_close_handler(function != nullptr ? GUI_CloseRequest : nullptr);
+}
+
+// The window manager's close arrives in the middle of a poll; the request
+// is only noted there and served at the start of the next pass.
+void GUI_CloseRequest() { close_requested = true; }
+
+int MouseWait(int* x, int* y) {
+    // Keyboard reporting stays off, so keys remain in the BIOS buffer.
+    constexpr int kFlags = (M_EVENT & ~M_KEYPRESS) | M_POLL | M_NOPAINT;
+    MouseEvent event{};
+    MouseGetEvent(kFlags, &event);
+    *x = event.x;
+    *y = event.y;
+    return (event.buttons & M_LEFT) != 0 ? 1 : 0;
+}
+
+void G_Hantei(int m, int x, int y) {
+    const GuiObject& o = obj[m];
+    if (takes_press(o.klass) && o.x1 <= x && x <= o.x2 && o.y1 <= y && y <= o.y2) acc = m;
+    gui_for_each_child(m, [x, y](int child) { G_Hantei(child, x, y); });
+}
+
+void G_HanteiKey(int m, int key) {
+    const GuiObject& o = obj[m];
+    if ((o.klass == kClassButton || o.klass == kClassDrawButton) && o.key == key) acc = m;
+    gui_for_each_child(m, [key](int child) { G_HanteiKey(child, key); });
+}
+
+void G_Execute(int handle) {
+    switch (obj[handle].klass) {
+    case kClassButton: GIN_Bottum(handle, 2); break;
+    case kClassList: GIN_List(handle, 2); break;
+    case kClassScroll: GIN_Scroll(handle, 2); break;
+    case kClassDrawButton: GIN_Drawbutton(handle, 2); break;
+    case kClassLineEdit: GIN_LineEdit(handle, 200); break;
+    case kClassDialog: GIN_DIALOG(handle, 2); break;
+    case kClassMenuItem: GIN_MenuItem(handle, 2); break;
+    default: break;
+    }
+}
+
+void G_ExecuteKey(int handle) {
+    switch (obj[handle].klass) {
+    case kClassButton: GIN_Bottum(handle, 3); break;
+    case kClassDrawButton: GIN_Drawbutton(handle, 3); break;
+    default: break;
+    }
+}

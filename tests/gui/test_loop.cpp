@@ -1,0 +1,264 @@
+// The event loop: hit and key tests, presses by level, shortcut keys against
+// an active editor, the interval function and the modal loop.
+#include <string>
+
+#include "gui/mopat.h"
+#include "gui/support_gui.h"
+#include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/grx.h"
+
+namespace {
+
+using GuiLoop = GuiTest;
+
+// Runs passes of the main window until the clock reaches `until_us`.
+void passes_until(uint64_t until_us) {
+    while (clock_now_us() < until_us) ___GUI_Main();
+}
+
+int terminate_now(int handle, int kind) {
+    record_call(handle, kind);
+    GUI_Terminat();
+    return handle;
+}
+
+}  // namespace
+
+TEST_F(GuiLoop, TheLastQualifyingObjectOfTheWalkTakesThePress) {
+    const int plate = make(kClassPlate, 1, 0, 0, 200, 200);
+    const int a = make(kClassButton, plate, 10, 10, 100, 100);
+    const int b = make(kClassButton, plate, 50, 50, 150, 150);
+    make(kClassButton, a, 60, 60, 80, 80);  // below a: beaten by its later sibling b
+    const int d = make(kClassList, b, 130, 130, 140, 140);
+    make(kClassText, d, 130, 130, 140, 140);  // texts take no press
+    struct Case {
+        int x, y, expected;
+    };
+    const Case cases[] = {
+        {20, 20, a}, {10, 10, a}, {100, 100, b}, {70, 70, b}, {120, 120, b}, {135, 135, d}, {5, 5, 0}, {199, 5, 0},
+    };
+    for (const Case& c : cases) {
+        acc = 0;
+        G_Hantei(1, c.x, c.y);
+        EXPECT_EQ(acc, c.expected) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(GuiLoop, ShortcutKeysGoToTheLastButtonOrDrawButtonFound) {
+    const int plate = make(kClassPlate, 1, 0, 0, 10, 10);
+    const int first = make(kClassButton, plate, 0, 0, 5, 5);
+    const int second = make(kClassDrawButton, 1, 0, 0, 5, 5);
+    const int list = make(kClassList, 1, 0, 0, 5, 5);
+    GUI_SetShortCutKey(plate, 'p');
+    GUI_SetShortCutKey(list, 'l');
+    GUI_SetShortCutKey(first, 'k');
+    GUI_SetShortCutKey(second, 'k');
+    struct Case {
+        int key, expected;
+    };
+    for (const Case& c : {Case{'k', second}, Case{'p', 0}, Case{'l', 0}, Case{'z', 0}}) {
+        acc = 0;
+        G_HanteiKey(1, c.key);
+        EXPECT_EQ(acc, c.expected) << char(c.key);
+    }
+}
+
+TEST_F(GuiLoop, AButtonHeldFromBeforeIsPressedByTheFirstPass) {
+    const int button = make(kClassButton, 1, 100, 100, 200, 150);
+    pointer(150, 120, true);
+    script("wait 50\nup\n");
+    ___GUI_Main();
+    ASSERT_EQ(gui_calls.size(), 1u);
+    EXPECT_EQ(gui_calls[0].handle, button);
+    EXPECT_EQ(gui_calls[0].kind, kKindActivated);
+    EXPECT_GE(gui_calls[0].time_us, 50000u) << "the press follows the button until its release";
+}
+
+TEST_F(GuiLoop, APressOnAButtonsEdgeIsCancelledAtOnce) {
+    make(kClassButton, 1, 100, 100, 200, 150);
+    pointer(100, 120, true);  // the left edge: hit inclusively, followed strictly
+    script("wait 50\nmove 300 300\nwait 20\nup\n");
+    ___GUI_Main();
+    EXPECT_LT(clock_now_us(), 50000u) << "the pass returned while the button was still held";
+    EXPECT_EQ(pixel(102, 120), 15) << "the raised look is back";
+    passes_until(100000);
+    EXPECT_TRUE(gui_calls.empty());
+}
+
+TEST_F(GuiLoop, SlidingFromOneButtonToAnotherPressesOnlyTheSecond) {
+    make(kClassButton, 1, 10, 10, 60, 40);
+    const int b = make(kClassButton, 1, 70, 10, 120, 40);
+    pointer(30, 25, true);
+    script("wait 50\nmove 90 25\nwait 50\nup\n");
+    passes_until(200000);
+    ASSERT_EQ(gui_calls.size(), 1u);
+    EXPECT_EQ(gui_calls[0].handle, b);
+    EXPECT_GE(gui_calls[0].time_us, 100000u);
+}
+
+TEST_F(GuiLoop, AnActiveEditorTakesEveryKeyUntilEnter) {
+    const int editor = make(kClassLineEdit, 1, 10, 10, 200, 30);
+    GUI_SetPara(editor, 0, 0, 20, 0);
+    const int exit = make(kClassButton, 1, 300, 10, 350, 30);
+    const int ok = make(kClassButton, 1, 300, 50, 350, 70);
+    GUI_SetShortCutKey(exit, 27);
+    GUI_SetShortCutKey(ok, 13);
+    GUI_Show(1);
+    GUI_ActEdit(editor);
+    for (const int key : {27, 9, int('a'), 13, 13}) {
+        bios_key_push(key);
+        ___GUI_Main();
+    }
+    EXPECT_EQ(std::string(obj[editor].text), "\x1b" "a") << "Esc is typed, Tab ignored";
+    EXPECT_EQ(ActEditor, 0);
+    ASSERT_EQ(gui_calls.size(), 1u);
+    EXPECT_EQ(gui_calls[0].handle, ok) << "the second Enter reaches the shortcut";
+}
+
+// GUILOOP and the passes run per call of the interval function.
+class GuiLoopCount : public GuiTest, public ::testing::WithParamInterface<std::pair<const char*, uint64_t>> {};
+
+namespace {
+std::vector<uint64_t> interval_polls;
+void count_interval() {
+    interval_polls.push_back(mouse_poll_count());
+    if (interval_polls.size() == 3) GUI_Terminat();
+}
+}  // namespace
+
+TEST_P(GuiLoopCount, TheIntervalFunctionRunsEveryGuiloopPasses) {
+    const auto [setting, passes] = GetParam();
+    if (setting != nullptr) set_config(setting);
+    GUI_SetGUILoop();
+    GUI_IntervalFunc(count_interval);
+    const uint64_t start = mouse_poll_count();
+    GUI_Main();
+    EXPECT_EQ(interval_polls, (std::vector<uint64_t>{start + passes, start + 2 * passes, start + 3 * passes}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, GuiLoopCount,
+                         ::testing::Values(std::make_pair("GUILOOP=1", 1u), std::make_pair("GUILOOP=20", 20u),
+                                           std::make_pair("GUILOOP=0", 1u), std::make_pair("GUILOOP=-4", 1u),
+                                           std::make_pair("GUILOOP=many", 1u),
+                                           std::make_pair(static_cast<const char*>(nullptr), 1u)));
+
+TEST_F(GuiLoop, TerminatingFinishesTheCycleAndCallsTheIntervalOnceMore) {
+    set_config("GUILOOP=5");
+    GUI_SetGUILoop();
+    const int exit = make(kClassButton, 1, 0, 0, 10, 10, terminate_now);
+    GUI_SetShortCutKey(exit, 27);
+    GUI_IntervalFunc(count_interval);
+    const uint64_t start = mouse_poll_count();
+    bios_key_push(27);
+    GUI_Main();
+    EXPECT_EQ(gui_calls.size(), 1u);
+    EXPECT_EQ(interval_polls, (std::vector<uint64_t>{start + 5}));
+}
+
+namespace {
+int ID_modal = 0;
+int close_modal(int handle, int kind) {
+    record_call(handle, kind);
+    GUI_Attach(0, ID_modal);
+    GUI_Erase(ID_modal);
+    return handle;
+}
+std::vector<uint64_t> interval_times;
+void time_interval() { interval_times.push_back(clock_now_us()); }
+}  // namespace
+
+TEST_F(GuiLoop, AModalDialogHoldsOffTheMainWindowAndTheIntervalFunction) {
+    const int main_button = make(kClassButton, 1, 10, 10, 100, 60, terminate_now);
+    const int exit = make(kClassButton, 1, 300, 300, 310, 310, terminate_now);
+    GUI_SetShortCutKey(exit, 27);
+    ID_modal = make(kClassDialog, 0, 200, 200, 400, 300, nullptr);
+    const int close = make(kClassButton, ID_modal, 220, 240, 260, 260, close_modal);
+    GUI_SetShortCutKey(close, 'x');
+    GUI_Show(1);
+    GUI_Attach(1, ID_modal);
+    GUI_Show(ID_modal);
+    GUI_IntervalFunc(time_interval);
+    pointer(50, 30, true);  // held over the main window's button all along
+    script("key 27\nwait 100\nkey 120\nwait 50\nup\n");
+    GUI_Main();
+    ASSERT_EQ(gui_calls.size(), 2u) << "Esc reached no one while the dialog was open";
+    EXPECT_EQ(gui_calls[0].handle, close);
+    EXPECT_EQ(gui_calls[1].handle, main_button);
+    EXPECT_GE(gui_calls[1].time_us, 150000u);
+    EXPECT_EQ(SuperClassID, 0);
+    ASSERT_EQ(interval_times.size(), 1u);
+    EXPECT_GE(interval_times[0], gui_calls[1].time_us) << "no interval call while the dialog was open";
+}
+
+namespace {
+std::vector<std::string> close_events;
+void close_everything() {
+    close_events.push_back("hook");
+    while (SuperClassID != 0) {
+        const int dialog = SuperClassID;
+        GUI_Attach(0, dialog);
+        GUI_Erase(dialog);
+    }
+    GUI_Terminat();
+}
+int window_closed(int handle, int) {
+    GUI_CloseRequest();  // as the display does when the window is closed
+    close_events.push_back("closed");
+    return handle;
+}
+}  // namespace
+
+TEST_F(GuiLoop, TheCloseHookRunsAtTheNextPassAlsoInsideStackedDialogs) {
+    GUI_SetCloseFunc(close_everything);
+    const int first = make(kClassDialog, 0, 100, 100, 400, 300, nullptr);
+    const int second = make(kClassDialog, 0, 150, 150, 350, 250, nullptr);
+    const int closer = make(kClassButton, second, 160, 200, 200, 220, window_closed);
+    GUI_SetShortCutKey(closer, 'q');
+    GUI_Show(1);
+    const std::vector<uint8_t> before = whole_screen();
+    GUI_Attach(1, first);
+    GUI_Show(first);
+    GUI_Attach(1, second);
+    GUI_Show(second);
+    bios_key_push('q');
+    GUI_Main();
+    EXPECT_EQ(close_events, (std::vector<std::string>{"closed", "hook"}));
+    EXPECT_EQ(SuperClassID, 0);
+    EXPECT_EQ(whole_screen(), before);
+}
+
+TEST_F(GuiLoop, AKeyThatClosesTheLastDialogEndsTheModalPassBeforeTheMouse) {
+    const int dialog = make(kClassDialog, 0, 300, 300, 400, 400, nullptr);
+    const int close = make(kClassButton, dialog, 310, 350, 350, 370, close_modal);
+    GUI_SetShortCutKey(close, 'x');
+    ID_modal = dialog;
+    make(kClassDialog, 0, 0, 0, 200, 200);  // never opened: attached to nothing
+    GUI_Attach(1, dialog);
+    GUI_Show(dialog);
+    pointer(100, 100, true);
+    script("wait 30\nup\n");
+    bios_key_push('x');
+    SuperClassMain();
+    ASSERT_EQ(gui_calls.size(), 1u) << "the closed dialog under the pointer took no press";
+    EXPECT_EQ(gui_calls[0].handle, close);
+}
+
+TEST_F(GuiLoop, ThePointerIsTheArrowWithItsHotSpotInsideTheTip) {
+    GUI_SetMouseDrag();
+    MouseDisplayCursor();
+    pointer(200, 100, false);
+    const PointerImage image = grx_pointer_image();
+    ASSERT_TRUE(image.visible);
+    EXPECT_EQ(image.width, 12);
+    EXPECT_EQ(image.height, 16);
+    EXPECT_EQ(image.x, 199);
+    EXPECT_EQ(image.y, 99);
+    auto at = [&](int x, int y) { return image.pixels[y * image.width + x]; };
+    EXPECT_EQ(at(1, 1), 15) << "the hot spot";
+    EXPECT_EQ(at(1, 0), 0);
+    EXPECT_EQ(at(0, 0), -1);
+    EXPECT_EQ(at(11, 10), 0);
+    EXPECT_EQ(at(5, 11), 0);
+    EXPECT_EQ(at(4, 12), 0);
+}
