@@ -58,6 +58,9 @@ extern int32_t objmax;
 // nothing and returns 0.
 int GUI_Create(int32_t klass);
 void GUI_Attach(int mother, int child);
+// Creates an object of `klass` with the rectangle, attached to `mother`
+// (to nothing when 0). Returns its handle, or 0 when the table is full.
+int gui_create_at(int32_t klass, int mother, int x1, int y1, int x2, int y2);
 int GUI_GetMother(int handle);
 int GUI_GetRMother(int handle);
 int GUI_GetClass(int handle);

@@ -147,3 +147,11 @@ void GUI_GetMouseXY(int handle, int32_t* x, int32_t* y) {
     *x = obj[handle].mx;
     *y = obj[handle].my;
 }
+
+int gui_create_at(int32_t klass, int mother, int x1, int y1, int x2, int y2) {
+    const int handle = GUI_Create(klass);
+    if (handle == 0) return 0;
+    GUI_SetSize(handle, x1, y1, x2, y2);
+    if (mother != 0) GUI_Attach(mother, handle);
+    return handle;
+}

@@ -23,8 +23,8 @@ void bios_init();
 
 // --- video -----------------------------------------------------------------
 int bios_video_mode();
-// Told of every mode change (INT 10h AH=00h and the graphics library's mode
-// sets); the display shows its window in graphics mode and hides it in text mode.
+// Told of every mode set through INT 10h AH=00h (the graphics library tells
+// the display of its own mode sets); a text mode hides the display's window.
 using VideoModeListener = void (*)(int mode);
 void bios_set_video_mode_listener(VideoModeListener listener);
 // Sets the mode as INT 10h AH=00h does (bit 7 of AL kept out of the number).

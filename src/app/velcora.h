@@ -1,0 +1,28 @@
+#pragma once
+// The player's outermost frame: the main window's fixed objects, the order
+// in which every panel is built, the run of the event loop and the shutdown.
+#include <cstdint>
+
+// The nine fixed objects of the main window, created first, so their
+// handles are 1 to 9 in this order. ID_base is the root of the window.
+extern int32_t ID_base;
+extern int32_t ID_jaket;
+extern int32_t ID_Inge;
+extern int32_t ID_Exit_Button;
+extern int32_t ID_Exit_Text;
+extern int32_t ID_Word_Flame;
+extern int32_t ID_Word_Text;
+extern int32_t ID_Klogo_Plate;
+extern int32_t ID_Klogo_Draw;
+
+// Builds the main window, runs the event loop, shuts down; returns with the
+// screen back in text mode. The result carries no meaning (0).
+int velcora();
+// Empties the dialog stack, creates the fixed objects, lets every panel build
+// its objects in their order and installs the interval function; draws nothing.
+void build_main_window();
+// The banner: fades in and out in palette entry 15 while the rest is black.
+void opening();
+// The Exit button's function (also the Esc key and closing the window):
+// asks the event loop to end. Both arguments are ignored.
+int Pushexit(int handle, int kind);

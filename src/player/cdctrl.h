@@ -1,0 +1,66 @@
+#pragma once
+// The control panel (play, skip, search, stop, pause, eject and loop
+// buttons), the time display and the disc information display, and the
+// player's interval function IntCD: the drive poll that drives the whole
+// screen.
+#include <cstdint>
+
+// The selected track: played by the play button, set to the current track
+// while audio plays, changed by the skip buttons; -22 while no disc is in.
+extern int32_t TrackSelect;
+// The poll divider: the drive is polled on every CD_INFO_SHOW_LOOP-th call
+// of IntCD (the configuration key CDINFO).
+extern int32_t CD_INFO_SHOW_LOOP;
+
+// The panel's objects.
+extern int32_t ID_ctrl;
+extern int32_t ID_ctrl_play_button;
+extern int32_t ID_ctrl_bskip_button;
+extern int32_t ID_ctrl_bsearch_button;
+extern int32_t ID_ctrl_fskip_button;
+extern int32_t ID_ctrl_fsearch_button;
+extern int32_t ID_ctrl_stop_button;
+extern int32_t ID_ctrl_pluse_button;
+extern int32_t ID_ctrl_eject_button;
+extern int32_t ID_ctrl_loop_button;
+extern int32_t ID_ctrl_play_icon;
+extern int32_t ID_play_text;
+extern int32_t ID_ctrl_bskip_icon;
+extern int32_t ID_ctrl_bsearch_icon;
+extern int32_t ID_ctrl_fskip_icon;
+extern int32_t ID_ctrl_fsearch_icon;
+extern int32_t ID_ctrl_stop_icon;
+extern int32_t ID_ctrl_pluse_icon;
+extern int32_t ID_ctrl_eject_icon;
+extern int32_t ID_ctrl_loop_icon;
+extern int32_t ID_disk_info_flame;
+extern int32_t ID_disk_info_draw;
+extern int32_t ID_Locate_flame;
+extern int32_t ID_Locate_draw;
+
+// Builds the panel; needs ID_base and the lyrics line to exist.
+void CD_CtrlSet();
+
+// Button functions (the toolkit's (handle, kind); both are ignored).
+int Pushplay(int handle, int kind);
+int Pushpluse(int handle, int kind);
+int Pushfsea(int handle, int kind);
+int Pushbsea(int handle, int kind);
+int Pushfs(int handle, int kind);
+int Pushbs(int handle, int kind);
+int Pushstop(int handle, int kind);
+int PushEject(int handle, int kind);
+int PushLoopFunc(int handle, int kind);
+
+// The interval function, installed with GUI_IntervalFunc.
+void IntCD();
+// Reads CDINFO into CD_INFO_SHOW_LOOP (missing or not a number: 0).
+void Cdshowloop();
+
+// Draw functions of the time display and the disc information display.
+int LocateFunc(int handle, int kind);
+int DiskInfoShow(int handle, int kind);
+// The lower row of the time display, at the display's top-left corner.
+void LocateRemainFunc(int x, int y);
+// Shows (blink 0: blanks) or blinks the insert message in the lyrics line.
+void pleseCDinst(int blink);

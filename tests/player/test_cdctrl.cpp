@@ -1,0 +1,227 @@
+#include "player/cdctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/tok.h"
+#include "cd/cdplay.h"
+#include "gui/gui.h"
+#include "gui/icons.h"
+#include "platform/cdrom.h"
+#include "platform/clock.h"
+#include "platform/grx.h"
+#include "player/cdlist.h"
+#include "player_window.h"
+#include "scratch_dir.h"
+#include "segment_reader.h"
+#include "test_discs.h"
+
+namespace {
+
+constexpr int kTrackSectors = 4500;  // one minute
+constexpr int kTracks = 6;
+constexpr int kFrameUs = 13'334;
+
+int screen_pixel(int x, int y) { return grx_framebuffer()[y * 640 + x]; }
+
+class ControlPanel : public testing::Test {
+protected:
+    // The machine with a disc of six one-minute tracks (or `sheet`), the
+    // window's root, its lyrics line and the panels the poll drives.
+    void start(const std::string& sheet = "") {
+        const std::string cd = sheet.empty() ? make_silent_disc(".", "disc", kTracks, kTrackSectors) : sheet;
+        boot_player_window(cd.c_str());
+    }
+    void TearDown() override { cdrom_shutdown(); }
+
+    // One call of the interval function after `us` of play; CDINFO is unset,
+    // so every call polls.
+    static void poll_after(uint64_t us) {
+        clock_sleep_us(us);
+        IntCD();
+    }
+    // Plays from `hsg` and polls `seconds` later, as if the user had been listening.
+    static void listen_from(int hsg, int seconds) {
+        CD_Play(hsg, CDL_GetEndPoint());
+        poll_after(uint64_t(seconds) * 1'000'000);
+    }
+    static void stop_and_poll() {
+        CD_Stop();
+        poll_after(100'000);
+    }
+
+    ScratchDir dir_;
+};
+
+// Where the drive plays right after a press: -1 when it does not play.
+int playing_at() { return cdrom_playing() ? cdrom_head() : -1; }
+
+TEST_F(ControlPanel, DiscPresentAtStartArrivesAtTheFirstPollAndPlaysTrackOne) {
+    start(make_test_disc(".", "mixed", {{3000, true}, {4500}, {4500}}));
+    EXPECT_FALSE(cdrom_playing());
+    poll_after(100'000);
+    EXPECT_EQ(TrackSelect, 1);
+    EXPECT_EQ(playing_at(), CDL_GetStartPoint(2)) << "the first audio track, after the data track";
+    poll_after(1'000'000);
+    EXPECT_EQ(TrackSelect, 2) << "the time display follows the playing track";
+}
+
+TEST_F(ControlPanel, SkipButtonsMoveBetweenTracks) {
+    const struct {
+        const char* what;
+        GuiFunc press;
+        int playing_track;  // 0: stopped with TrackSelect at `track`
+        int track;
+        int seconds_in;
+        int want_select;
+        int want_play_track;  // 0: not playing; -1: plays on where it was
+    } cases[] = {
+        {"back, 1 s into track 4", Pushbs, 4, 4, 1, 3, 3},
+        {"back, 30 s into track 4", Pushbs, 4, 4, 30, 4, 4},
+        {"back, on the first track", Pushbs, 1, 1, 1, 1, 1},
+        {"back while stopped", Pushbs, 0, 4, 0, 3, 0},
+        {"back while stopped on the first track", Pushbs, 0, 1, 0, 1, 0},
+        {"forward, in track 2", Pushfs, 2, 2, 5, 3, 3},
+        {"forward, on the last track", Pushfs, 6, 6, 5, 6, -1},
+        {"forward while stopped", Pushfs, 0, 2, 0, 3, 0},
+        {"forward while stopped on the last track", Pushfs, 0, 6, 0, 6, 0},
+    };
+    start();
+    poll_after(100'000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.playing_track != 0) {
+            listen_from(CDL_GetStartPoint(c.playing_track), c.seconds_in);
+            ASSERT_EQ(TrackSelect, c.playing_track);
+        } else {
+            stop_and_poll();
+            TrackSelect = c.track;
+        }
+        const int before = playing_at();
+        c.press(0, 2);
+        EXPECT_EQ(TrackSelect, c.want_select);
+        if (c.want_play_track == 0) EXPECT_EQ(playing_at(), -1);
+        else if (c.want_play_track == -1) EXPECT_EQ(playing_at(), before);
+        else EXPECT_EQ(playing_at(), CDL_GetStartPoint(c.want_play_track));
+    }
+}
+
+TEST_F(ControlPanel, SearchButtonsJumpTenSecondsFromThePolledPosition) {
+    start();
+    poll_after(100'000);
+    const int end = CDL_GetEndPoint();
+    const struct {
+        const char* what;
+        GuiFunc press;
+        int from;
+        int want;  // -1: plays on where it was
+    } cases[] = {
+        {"forward in the middle", Pushfsea, 9000, 9000 + 75 + 750},
+        {"forward in the last 10 s", Pushfsea, end - 300, -1},
+        {"backward in the middle", Pushbsea, 9000, 9000 + 75 - 750},
+        {"backward in the first 10 s", Pushbsea, 300, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        listen_from(c.from, 1);
+        ASSERT_EQ(CD_Locate(), c.from + 75) << "the poll saw the head one second on";
+        const int before = playing_at();
+        c.press(0, 2);
+        EXPECT_EQ(playing_at(), c.want == -1 ? before : c.want);
+    }
+}
+
+TEST_F(ControlPanel, PauseTwiceResumesWhereThePauseWasMade) {
+    start();
+    poll_after(100'000);
+    stop_and_poll();
+    Pushpluse(0, 2);
+    EXPECT_EQ(playing_at(), 0) << "no pause since start-up: from the start of the disc";
+
+    listen_from(7000, 3);
+    const int paused_at = CD_Locate();
+    Pushpluse(0, 2);
+    EXPECT_EQ(playing_at(), -1);
+    poll_after(2'000'000);
+    Pushpluse(0, 2);
+    EXPECT_EQ(playing_at(), paused_at);
+}
+
+TEST_F(ControlPanel, EjectOpensAPlayingDrivesTrayAndClosesAnOpenOne) {
+    start();
+    poll_after(100'000);
+    ASSERT_TRUE(cdrom_playing());
+    PushEject(0, 2);
+    EXPECT_TRUE(cdrom_tray_open());
+    EXPECT_FALSE(cdrom_playing());
+    poll_after(100'000);
+    PushEject(0, 2);
+    EXPECT_FALSE(cdrom_tray_open());
+}
+
+TEST_F(ControlPanel, LoopButtonCyclesTheModesAndTheirIcons) {
+    start();
+    const void* want_icons[] = {loop_icon1.data(), loop_icon2.data(), loop_icon0.data()};
+    for (int press = 0; press < 3; ++press) {
+        PushLoopFunc(0, 2);
+        EXPECT_EQ(CDL_GetLoopMode(), (press + 1) % 3);
+        EXPECT_EQ(obj[ID_ctrl_loop_icon].uni, want_icons[press]) << "press " << press + 1;
+    }
+    CDL_SetLoopMode(7);
+    PushLoopFunc(0, 2);
+    EXPECT_EQ(CDL_GetLoopMode(), 7) << "a mode outside the cycle stays";
+    EXPECT_EQ(obj[ID_ctrl_loop_icon].uni, loop_icon0.data());
+}
+
+TEST_F(ControlPanel, PollDividerComesFromCdinfo) {
+    const struct {
+        const char* line;  // of Velcora.ini; empty: no CDINFO key
+        int calls_per_poll;
+    } cases[] = {{"", 1}, {"CDINFO=0", 1}, {"CDINFO=1", 1}, {"CDINFO=abc", 1}, {"CDINFO=10", 10}, {"CDINFO=3", 3}};
+    start();
+    poll_after(100'000);
+    ASSERT_TRUE(cdrom_playing());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        maxtokpal = 0;
+        std::string line = c.line;
+        if (!line.empty()) TokSetup(line.data());
+        Cdshowloop();
+        // The head moves while the disc plays: a poll shows as a new cached position.
+        int calls = 0;
+        for (const int seen = CD_Locate(); CD_Locate() == seen && calls < 20; ++calls) poll_after(100'000);
+        EXPECT_EQ(calls, c.calls_per_poll);
+    }
+}
+
+// Paints over the upper row, so a test sees which cells the next poll draws.
+void cover_upper_row() { GrFilledBox(252 + 5, 19, 252 + 220, 19 + 24, 7); }
+
+TEST_F(ControlPanel, PlayingRedrawsOnlyTheFieldsThatChanged) {
+    start();
+    poll_after(100'000);
+    poll_after(100'000);
+    int track, minutes, seconds, frames;
+    ASSERT_EQ(CDL_LocateHead(&track, &minutes, &seconds, &frames), 0);
+    if (frames > 70) poll_after(6 * kFrameUs);  // keep the next frame inside this second
+    ASSERT_EQ(CDL_LocateHead(&track, &minutes, &seconds, &frames), 0);
+    char want[16];
+    std::snprintf(want, sizeof want, "%02d %02d:%02d:%02d", track, minutes, seconds, frames);
+    EXPECT_EQ(read_upper_row(screen_pixel), want);
+
+    cover_upper_row();
+    poll_after(kFrameUs);
+    ASSERT_EQ(CDL_LocateHead(&track, &minutes, &seconds, &frames), 0);
+    std::snprintf(want, sizeof want, ".. .. .. %02d", frames);
+    EXPECT_EQ(read_upper_row(screen_pixel), want) << "only the frames are drawn again";
+
+    cover_upper_row();
+    poll_after(uint64_t(76 - frames) * kFrameUs);  // into the next second
+    ASSERT_EQ(CDL_LocateHead(&track, &minutes, &seconds, &frames), 0);
+    std::snprintf(want, sizeof want, ".. .. %02d:%02d", seconds, frames);
+    EXPECT_EQ(read_upper_row(screen_pixel), want) << "the seconds with their colon, and the frames";
+}
+
+}  // namespace
