@@ -1,0 +1,340 @@
+#include "library/cdlfile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "library/dos_lines.h"
+#include "platform/file_commit.h"
+#include "library/line_numbers.h"
+#include "library/text_fit.h"
+#include "library/wrd.h"
+#include "platform/dosfs.h"
+#include "player/cdlist.h"
+
+namespace {
+
+constexpr char kLibrary[] = "tond.cdl";
+constexpr char kWorkFile[] = "tondbak.cdl";
+// The library's new text is assembled here and renamed over it.
+constexpr char kLibraryTemp[] = "tond.$$$";
+
+constexpr int kLineBytes = 100;  // a line as read: 99 bytes and the terminator
+constexpr int kTextWidth = 42;
+constexpr int kCalenderWidth = 10;
+constexpr int kBmpWidth = 8;
+constexpr int kWrdWidth = 6;
+constexpr char kLineEnd[] = "\r\n";
+
+// A record's lines: the marker, seven header lines, then a length line and a
+// title line per track.
+enum RecordLine { kMarker, kTitle, kArtist, kLabel, kCalender, kCount, kBmp, kWrd, kFirstTrackLine };
+size_t length_line(int track) { return size_t(kFirstTrackLine + 2 * (track - 1)); }
+size_t title_line(int track) { return length_line(track) + 1; }
+
+// The disc in the drive as the library knows it: the minutes and seconds of
+// each of its tracks, the key its records are matched by.
+struct DiscKey {
+    int lowest = 0;
+    int highest = 0;
+    int minutes[kCdlTracks] = {};
+    int seconds[kCdlTracks] = {};
+
+    bool has(int track, int m, int s) const {
+        return track >= lowest && track <= highest && minutes[track] == m && seconds[track] == s;
+    }
+};
+
+DiscKey disc_key() {
+    DiscKey key;
+    CDL_GetDisk(&key.lowest, &key.highest);
+    key.lowest = std::max(key.lowest, 0);
+    key.highest = std::min(key.highest, kCdlTracks - 1);
+    for (int t = key.lowest; t <= key.highest; ++t) {
+        int frames;
+        CDL_GetTrack(t, &key.minutes[t], &key.seconds[t], &frames);
+    }
+    return key;
+}
+
+// Before the first disc the model has no tracks: its record would have the
+// count 0 and match every disc, so no such record is ever written.
+bool disc_was_read() {
+    int lowest, highest;
+    CDL_GetDisk(&lowest, &highest);
+    return highest >= 1;
+}
+
+// One record as read. Its lines stay in the reader's buffer until the next
+// record is read; the record notes where each one is.
+class LibraryRecord {
+public:
+    explicit LibraryRecord(const DosTextLines& lines) : lines_(lines) {}
+
+    int count = 0;
+    bool cut = false;      // the end of the file came before its last line
+    bool matches = false;  // complete, and every track of it is on the disc
+
+    // `copied`: the record may be copied, so it notes whether its bytes are
+    // its lines as the library writes them.
+    void start(bool copied) {
+        spans_.clear();
+        as_written_ = copied;
+        count = 0;
+    }
+    void add(std::string_view line, size_t raw) {
+        const size_t offset = lines_.offset_of(line);
+        spans_.push_back({offset, line.size()});
+        end_ = offset + raw;
+        // A line took its bytes and two more only when CR LF ended it.
+        if (spans_.size() > 1) as_written_ = as_written_ && raw == line.size() + 2;
+    }
+    std::string_view line(size_t i) const {
+        return DosTextLines::value(lines_.kept(spans_[i].offset, spans_[i].length));
+    }
+    // The line as a terminated text in a buffer of kLineBytes.
+    void copy_line(size_t i, char* buffer) const {
+        const std::string_view value = line(i);
+        std::memcpy(buffer, value.data(), value.size());
+        buffer[value.size()] = '\0';
+    }
+    // Lines `from` onward, each with a CR LF, as the library writes them.
+    // After the marker, a record whose every line ended with CR LF and held
+    // no NUL is, byte for byte, its lines as read.
+    void write_lines(size_t from, FILE* file) const {
+        if (as_written_ && from == 1 && spans_.size() > 1) {
+            const std::string_view bytes = lines_.kept(spans_[1].offset, end_ - spans_[1].offset);
+            if (std::memchr(bytes.data(), '\0', bytes.size()) == nullptr) {
+                write_bytes(bytes, file);
+                return;
+            }
+        }
+        for (size_t i = from; i < spans_.size(); ++i) {
+            write_bytes(line(i), file);
+            write_bytes(kLineEnd, file);
+        }
+    }
+
+private:
+    static void write_bytes(std::string_view bytes, FILE* file) { std::fwrite(bytes.data(), 1, bytes.size(), file); }
+
+    struct Span {
+        size_t offset;
+        size_t length;
+    };
+    const DosTextLines& lines_;
+    std::vector<Span> spans_;
+    size_t end_ = 0;
+    bool as_written_ = true;
+};
+
+// Reads the next record. False at the end of the file, where a marker was
+// expected. The scan keeps in step with the file whatever the count says, so
+// a count above 49 is read whole (it cannot match: the disc has at most 49).
+// A lookup only passes over the lines of a record that cannot match any
+// more; a save keeps every line, to copy it.
+bool read_record(DosTextLines& lines, const DiscKey& key, bool keep_all, LibraryRecord* record) {
+    record->start(keep_all);
+    lines.mark();
+    std::string_view line;
+    size_t raw;
+    if (!lines.next(&line, &raw)) return false;
+    record->add(line, raw);
+    record->cut = true;
+    record->matches = false;
+    for (int i = 0; i < kFirstTrackLine - 1; ++i) {
+        if (!lines.next(&line, &raw)) return true;
+        record->add(line, raw);
+    }
+    record->count = decimal_value(record->line(kCount));
+    bool matches = true;
+    for (int t = 1; t <= record->count; ++t) {
+        if (!matches && !keep_all) {
+            if (!lines.next(&line, &raw) || !lines.next(&line, &raw)) return true;
+            continue;
+        }
+        if (!lines.next(&line, &raw)) return true;
+        if (matches) {
+            int minutes, seconds;
+            line_minutes_seconds(DosTextLines::value(line), &minutes, &seconds);
+            matches = key.has(t, minutes, seconds);
+        }
+        record->add(line, raw);
+        if (!lines.next(&line, &raw)) return true;
+        record->add(line, raw);
+    }
+    record->cut = false;
+    record->matches = matches;
+    return true;
+}
+
+void apply(const LibraryRecord& record, const DiscKey& key) {
+    char field[kLineBytes];
+    const struct {
+        RecordLine line;
+        void (*set)(char*);
+    } fields[] = {{kTitle, CDL_SetTitle},       {kArtist, CDL_SetArtist}, {kLabel, CDL_SetRecordVender},
+                  {kCalender, CDL_SetCalender}, {kBmp, CDL_SetBmpfile},   {kWrd, CDL_SetWrdfile}};
+    for (const auto& f : fields) {
+        record.copy_line(f.line, field);
+        f.set(field);
+    }
+    const int last = std::min(record.count, key.highest);
+    for (int t = std::max(key.lowest, 1); t <= last; ++t) {
+        record.copy_line(title_line(t), field);
+        CDL_SetTrackText(t, field);
+    }
+}
+
+// A record that is kept goes out line for line as it was read, but for its
+// marker, which is written as "##"; a cut record goes out wholly as read.
+void copy_record(const LibraryRecord& record, FILE* file) {
+    if (record.cut) {
+        record.write_lines(0, file);
+        return;
+    }
+    fputline("##", file);
+    record.write_lines(1, file);
+}
+
+void write_field(void (*get)(char*), int width, FILE* file) {
+    char field[kLineBytes];
+    get(field);
+    pluss(field, width);
+    fputline(field, file);
+}
+
+// The library's records into the work file, the disc's own record in place
+// of its first match (or appended), later matches dropped. A record that the
+// end of the file cuts stays last, behind the disc's record: written before
+// it, the disc's record would be read as the cut record's missing lines.
+bool assemble(FILE* library, FILE* work) {
+    DosTextLines lines(library);
+    const DiscKey key = disc_key();
+    LibraryRecord record(lines);
+    bool written = false;
+    while (read_record(lines, key, true, &record)) {
+        if (record.matches || record.cut) {
+            if (!written) CDLFILE_AddL1(work);
+            written = true;
+        }
+        if (!record.matches) copy_record(record, work);
+    }
+    if (!written) CDLFILE_AddL1(work);
+    return !lines.failed();
+}
+
+// A library that exists but cannot be read is left alone: creating it anew
+// would throw its records away.
+bool open_library(FILE** library) {
+    *library = dos_fopen(kLibrary, "rb");
+    if (*library != nullptr) return true;
+    if (!dos_exists(kLibrary)) CDLFILE_Add();
+    return false;
+}
+
+void look_up() {
+    FILE* library;
+    if (open_library(&library)) {
+        DosTextLines lines(library);
+        const DiscKey key = disc_key();
+        LibraryRecord record(lines);
+        while (read_record(lines, key, false, &record)) {
+            if (record.matches) apply(record, key);
+        }
+        std::fclose(library);
+    }
+    Wrdload();
+}
+
+// The work file gets the new text first, as ever; the library is then
+// replaced by a copy of it in one rename, so a failure at any step leaves
+// the old library whole. Each file is written through a large buffer and
+// committed once; the work file goes to the disk while it is copied.
+void save() {
+    if (!disc_was_read()) return;
+    FILE* library;
+    if (!open_library(&library)) return;
+    FILE* work = dos_fopen(kWorkFile, "wb");
+    if (work == nullptr) {
+        std::fclose(library);
+        return;
+    }
+    const WriteBuffer buffer(work);
+    bool assembled = assemble(library, work);
+    std::fclose(library);
+    assembled = assembled && std::ferror(work) == 0 && start_commit(work);
+    if (assembled) {
+        replace_file(kLibrary, kLibraryTemp,
+                     [work](FILE* file) { return copy_file_bytes(kWorkFile, file) && commit_file(work); });
+    }
+    std::fclose(work);
+}
+
+}  // namespace
+
+void CDLFILE_Read(int mode) {
+    if (mode == 0) look_up();
+    if (mode == 1) save();
+}
+
+void CDLFILE_Add() {
+    if (!disc_was_read()) return;
+    replace_file(kLibrary, kLibraryTemp, [](FILE* file) {
+        CDLFILE_AddL1(file);
+        return std::ferror(file) == 0;
+    });
+}
+
+void CDLFILE_AddL1(FILE* file) {
+    fputline("##", file);
+    write_field(CDL_GetTitle, kTextWidth, file);
+    write_field(CDL_GetArtist, kTextWidth, file);
+    write_field(CDL_GetRecordVender, kTextWidth, file);
+    write_field(CDL_GetCalender, kCalenderWidth, file);
+    int lowest, highest;
+    CDL_GetDisk(&lowest, &highest);
+    char line[kLineBytes];
+    conv(line, highest);
+    if (line[0] == '0') line[0] = ' ';
+    fputline(line, file);
+    write_field(CDL_GetBmpfile, kBmpWidth, file);
+    write_field(CDL_GetWrdfile, kWrdWidth, file);
+    for (int t = 1; t <= highest; ++t) {
+        int minutes, seconds, frames;
+        CDL_GetTrack(t, &minutes, &seconds, &frames);
+        conv(line, minutes);
+        line[2] = '\'';
+        conv(line + 3, seconds);
+        fputline(line, file);
+        CDL_GetTrackText(t, line);
+        pluss(line, kTextWidth);
+        fputline(line, file);
+    }
+}
+
+// Files are written in binary mode with their CR LF spelled out, and are
+// committed once when complete rather than flushed line by line: the
+// library is replaced by rename, so a flush per line would only cost time.
+void fputline(const char* text, FILE* file) {
+    std::fputs(text, file);
+    std::fputs(kLineEnd, file);
+}
+
+// A double-byte character that the width would split is left out as a
+// whole, and its place filled: a half character is no text.
+void pluss(char* text, int width) {
+    const int length = text_fit(text, width);
+    std::memset(text + length, ' ', size_t(width - length));
+    text[width] = '\0';
+}
+
+// Lengths of a broken table of contents can fall outside two digits; the
+// field stays two digits wide.
+void conv(char* buffer, int n) {
+    n = std::clamp(n, 0, 99);
+    buffer[0] = char('0' + n / 10);
+    buffer[1] = char('0' + n % 10);
+    buffer[2] = '\0';
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Lines of a DOS text file read through a large buffer, each exactly as the
+// line reader kfgets gives it from a text-mode stream: CR LF (or a lone LF)
+// ends a line and is not part of it, a value holds at most 99 bytes (the
+// rest of a longer line comes as the next value), and a NUL byte ends the
+// value. The library is read this way because it may hold many megabytes:
+// the lines of one record stay in the buffer, without a copy, from the mark
+// set at its first line.
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+class DosTextLines {
+public:
+    static constexpr size_t kValueBytes = 99;
+
+    // `file` is open in binary mode; the reader does the text translation.
+    explicit DosTextLines(FILE* file);
+
+    // The next line's bytes, line end removed and cut as kfgets cuts (its
+    // value is what comes before a NUL, see value()); valid until the next
+    // call. `raw` gets the bytes the line took in the file, its line end
+    // included. False at the end of the file (or on a read error, see
+    // failed()).
+    bool next(std::string_view* line, size_t* raw) {
+        // Most lines end with CR LF well within the window.
+        const char* at = buffer_.data() + pos_;
+        if (len_ - pos_ >= kLineWindow) {
+            if (const void* found = std::memchr(at, '\n', kLineWindow)) {
+                const size_t to_end = size_t(static_cast<const char*>(found) - at);
+                const size_t length = to_end > 0 && at[to_end - 1] == '\r' ? to_end - 1 : to_end;
+                if (length + 1 <= kValueBytes) {
+                    pos_ += to_end + 1;
+                    *raw = to_end + 1;
+                    *line = {at, length};
+                    return true;
+                }
+            }
+        }
+        return next_slowly(line, raw);
+    }
+    // What kfgets gives for a line: its bytes up to a NUL.
+    static std::string_view value(std::string_view line) { return line.substr(0, strnlen(line.data(), line.size())); }
+    bool failed() const { return failed_; }
+
+    // Keeps everything read from here on in the buffer until the next mark.
+    void mark() { mark_ = pos_; }
+    // Where a line given since the mark starts, counted from the mark: it
+    // stays readable there, through kept(), until the next mark.
+    size_t offset_of(std::string_view line) const { return size_t(line.data() - (buffer_.data() + mark_)); }
+    // Where the next line starts, counted from the mark.
+    size_t next_offset() const { return pos_ - mark_; }
+    // Bytes of the file read since the mark, as they are in the file.
+    std::string_view kept(size_t offset, size_t length) const { return {buffer_.data() + mark_ + offset, length}; }
+
+private:
+    // A value of 99 bytes and its CR LF: the most a full line can take.
+    static constexpr size_t kLineWindow = kValueBytes + 2;
+
+    bool next_slowly(std::string_view* line, size_t* raw);
+    void fill();
+
+    FILE* file_;
+    std::vector<char> buffer_;
+    size_t mark_ = 0;
+    size_t pos_ = 0;
+    size_t len_ = 0;
+    bool end_ = false;
+    bool failed_ = false;
+};

@@ -1,0 +1,103 @@
+#include "library/dos_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/tok.h"
+#include "platform/dosfs.h"
+#include "scratch_dir.h"
+
+namespace {
+
+// The values kfgets gives from the file opened in text mode: the reader
+// every other text file of the system is read with.
+std::vector<std::string> kfgets_values(const char* name) {
+    std::vector<std::string> values;
+    FILE* file = dos_fopen(name, "r");
+    char line[100];
+    while (kfgets(line, file) == 0) values.emplace_back(line);
+    std::fclose(file);
+    return values;
+}
+
+std::vector<std::string> buffered_values(const char* name, bool* failed) {
+    std::vector<std::string> values;
+    FILE* file = dos_fopen(name, "rb");
+    DosTextLines lines(file);
+    std::string_view line;
+    size_t raw;
+    while (lines.next(&line, &raw)) values.emplace_back(DosTextLines::value(line));
+    *failed = lines.failed();
+    std::fclose(file);
+    return values;
+}
+
+std::string bytes_of(size_t count, char c) { return std::string(count, c); }
+
+}  // namespace
+
+TEST(DosTextLines, ReadsEveryFileAsKfgetsDoes) {
+    // The reader's buffer holds 256 KiB: the padded cases put a line end
+    // across its edge.
+    const size_t edge = 256 * 1024;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"CR LF and lone LF ends", "one\r\ntwo\nthree\r\n"},
+        {"empty lines and no final end", "\r\n\r\n\nlast"},
+        {"lone CRs stay", "a\rb\r\r\nc\r"},
+        {"97, 98 and 99 bytes",
+         bytes_of(97, 'a') + "\r\n" + bytes_of(98, 'b') + "\r\n" + bytes_of(99, 'c') + "\r\nx\r\n"},
+        {"a 99-byte line with a lone LF", bytes_of(99, 'd') + "\nx"},
+        {"250 bytes in one line", bytes_of(250, 'e') + "\r\nend\r\n"},
+        {"99 bytes and a final CR at the end", bytes_of(99, 'f') + "\r"},
+        {"NUL bytes end a value", std::string("ab\0cd\r\nef\r\n", 11)},
+        {"CR LF across the buffer's edge", bytes_of(edge - 1, '\n') + "x\r\ny\r\n"},
+        {"a CR LF split by the buffer's edge", bytes_of(edge - 3, '\n') + "ab\r\nz"},
+        {"a long line across the buffer's edge", bytes_of(edge - 40, '\n') + bytes_of(300, 'g') + "\r\n"},
+        {"empty file", ""},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_host_file("LINES.TXT", c.bytes);
+        bool failed = true;
+        EXPECT_EQ(buffered_values("LINES.TXT", &failed), kfgets_values("LINES.TXT")) << c.what;
+        EXPECT_FALSE(failed) << c.what;
+    }
+}
+
+TEST(DosTextLines, ReportsAFileThatCannotBeRead) {
+    ScratchDir dir;
+    std::filesystem::create_directory("FOLDER");
+    bool failed = false;
+    EXPECT_TRUE(buffered_values("FOLDER", &failed).empty());
+    EXPECT_TRUE(failed);
+}
+
+TEST(DosTextLines, KeepsTheBytesReadSinceTheMarkAndTellsWhatEachLineTook) {
+    ScratchDir dir;
+    // Three times the buffer: the marked bytes outgrow it.
+    std::string bytes = "first\r\nlone\n";
+    while (bytes.size() < 3 * 256 * 1024) bytes += "a line of the library\r\n";
+    write_host_file("LINES.TXT", bytes);
+    FILE* file = dos_fopen("LINES.TXT", "rb");
+    DosTextLines lines(file);
+    std::string_view line;
+    size_t raw = 0;
+    ASSERT_TRUE(lines.next(&line, &raw));
+    EXPECT_EQ(raw, 7u);
+    lines.mark();
+    ASSERT_TRUE(lines.next(&line, &raw));
+    EXPECT_EQ(line, "lone");
+    EXPECT_EQ(raw, 5u);
+    const size_t lone_at = lines.offset_of(line);
+    while (lines.next(&line, &raw)) {
+    }
+    EXPECT_EQ(lines.kept(0, lines.next_offset()), std::string_view(bytes).substr(7));
+    EXPECT_EQ(lines.kept(lone_at, 4), "lone");
+    std::fclose(file);
+}
