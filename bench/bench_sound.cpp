@@ -15,12 +15,6 @@
 #include "platform/sb16.h"
 #include "sound/sb.h"
 
-// Stands for the level meter, which the driver calls inside the interrupt.
-int ksb_intr() {
-    benchmark::DoNotOptimize(dddd);
-    return 1;
-}
-
 namespace {
 
 // A loud tone on the CD input, so the card's input path does real work.

@@ -19,16 +19,14 @@
 #include "platform/machine.h"
 #include "platform/pic.h"
 #include "platform/sb16.h"
-
-// The level meter as the driver sees it: called inside the interrupt, once
-// per finished recording block, with dddd set.
-std::vector<int> meter_samples;
-int ksb_intr() {
-    meter_samples.push_back(dddd);
-    return 1;
-}
+#include "sound/sbw.h"
 
 namespace {
+
+// The samples the level meter was given inside the interrupt, one per
+// finished recording block.
+std::vector<int> meter_samples;
+void note_meter_sample(unsigned char sample) { meter_samples.push_back(sample); }
 
 void configure(const char* line) {
     char buffer[100];
@@ -44,6 +42,7 @@ void boot(const char* blaster = "A220 I5 D1", const char* irq = "SB_IRQ=5", cons
     sound_machine_boot();
     configure(irq);
     configure(dma);
+    ksb_watch(note_meter_sample);
 }
 
 // Full CD volume, so the bytes recorded are the bytes the CD input makes.

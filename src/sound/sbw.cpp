@@ -1,0 +1,118 @@
+#include "sound/sbw.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/cpu.h"
+#include "platform/grx.h"
+#include "sound/sb.h"
+
+namespace {
+
+int32_t Rate = 18000;  // samples per second
+int32_t sbtime = 1;    // milliseconds per measurement
+uint32_t Length = 0;   // bytes per measurement, sbtime * Rate / 1000
+// Allocated once at start-up; it lives as long as the program.
+std::vector<uint8_t> Data;
+int old = 0;  // the bar's length in pixels, never below 0
+MeterWatch watch = nullptr;
+
+// The card answers 18 samples within about a millisecond. A card that has
+// not interrupted after 50 ms never will (a wrong SB_IRQ): the meter then
+// takes no sample, so the player's pace does not hang on it.
+constexpr uint64_t kInterruptWaitUs = 50000;
+// Sleep steps for the part of the wait a halt could oversleep.
+constexpr uint64_t kWaitSliceUs = 1000;
+
+constexpr GrColor kTrackBackground = 0;
+constexpr GrColor kCentreColor = 10;
+constexpr GrColor kBarColor = 12;
+constexpr int kRightStart = 437;
+constexpr int kLeftStart = 427;
+constexpr int kRightEnd = 564;
+constexpr int kLeftEnd = 300;
+
+// The bar's three rows: the outer rows start 2 pixels nearer the centre
+// than the middle one, which reaches 2 pixels further out; the track under
+// them is dark with a light middle line.
+struct MeterRow {
+    int y;
+    int inset;
+    GrColor track;
+};
+constexpr MeterRow kRows[] = {{214, 2, kTrackBackground}, {215, 0, 15}, {216, 2, kTrackBackground}};
+
+// A sample of 127 or above (and no sample at all) is level 0 or less.
+constexpr int kSilence = -1;
+
+void draw_peak(int d) {
+    for (const MeterRow& row : kRows) GrFilledBox(kRightStart, row.y, kRightStart - row.inset + d, row.y, kBarColor);
+    for (const MeterRow& row : kRows) GrFilledBox(kLeftStart, row.y, kLeftStart + row.inset - d, row.y, kBarColor);
+}
+
+void draw_track_beyond_bar() {
+    for (const MeterRow& row : kRows) GrFilledBox(old + kRightStart - row.inset, row.y, kRightEnd, row.y, row.track);
+    for (const MeterRow& row : kRows) GrFilledBox(kLeftStart + row.inset - old, row.y, kLeftEnd, row.y, row.track);
+}
+
+// One update for level d: a new peak shows at once, then the bar falls by
+// one pixel.
+void update_meter(int d) {
+    GrFilledBox(430, 212, 434, 218, kCentreColor);
+    if (d >= 0 && d > old) {
+        draw_peak(d);
+        old = d;
+    }
+    old = std::max(old - 1, 0);
+    draw_track_beyond_bar();
+}
+
+// Halts until the interrupt has ended the recording; false when it has not
+// after kInterruptWaitUs. A halt wakes at the card's next event or at the
+// latest at the timer tick; when no tick falls before the limit, a halt
+// could sleep past it, so that stretch is slept in short steps, each ended
+// by taking whatever interrupt has come (enable is a safe point).
+bool wait_for_recording() {
+    const uint64_t give_up = clock_now_us() + kInterruptWaitUs;
+    while (sb_dma_active) {
+        const uint64_t now = clock_now_us();
+        if (now >= give_up) return false;
+        if (bios_ticks_at(give_up) > bios_ticks_at(now)) {
+            cpu_idle();
+        } else {
+            clock_sleep_us(std::min(kWaitSliceUs, give_up - now));
+            enable();
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void in_sb() {
+    if (sb_init() == 0) {
+        dos_printf("Cannot init card\n");
+        std::exit(1);
+    }
+    Length = uint32_t(sbtime) * uint32_t(Rate) / 1000;
+    Data.assign(Length, 0);
+}
+
+void ksb_show() {
+    SoundRec(Rate, Data.data(), Length);
+    if (!wait_for_recording()) update_meter(kSilence);
+}
+
+int ksb_intr() {
+    if (watch != nullptr) watch(dddd);
+    update_meter(127 - dddd);
+    return 1;
+}
+
+void ksb_end() { sb_cleanup(); }
+
+void ksb_watch(MeterWatch observer) { watch = observer; }

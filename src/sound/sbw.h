@@ -1,0 +1,24 @@
+#pragma once
+// The input level meter: at every interval of the player a very short
+// recording is taken from the card, and its last sample drives a peak bar
+// that grows outward from a centre block and falls back one pixel per update.
+// The bar is drawn from the card's interrupt, inside the meter's strip
+// (252, 208)-(631, 224).
+
+// Start-up when SB is "YES": initialises the driver, or prints
+// "Cannot init card\n" and ends the program with status 1; then allocates the
+// recording buffer.
+void in_sb();
+// One measurement: records 18 samples and waits until the card's interrupt
+// has copied them and drawn the meter. The wait is bounded (see sbw.cpp).
+void ksb_show();
+// Draws the meter from dddd; called by the driver inside the interrupt, once
+// per finished recording block. Returns 1.
+int ksb_intr();
+// Shutdown when SB is "YES": releases the driver.
+void ksb_end();
+
+// Sees every sample ksb_intr draws, for the driver's tests, which check the
+// interrupt's calls without reading the screen. nullptr (the start) for none.
+using MeterWatch = void (*)(unsigned char sample);
+void ksb_watch(MeterWatch watch);

@@ -1,0 +1,252 @@
+#include "sound/sbw.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/tok.h"
+#include "platform/clock.h"
+#include "platform/cpu.h"
+#include "platform/dpmi.h"
+#include "platform/grx.h"
+#include "platform/machine.h"
+#include "platform/sb16.h"
+#include "sound/sb.h"
+#include "sound/vo.h"
+
+namespace {
+
+constexpr int kUntouched = 7;  // what the screen holds before the meter draws
+
+void configure(const char* line) {
+    char buffer[100];
+    std::snprintf(buffer, sizeof buffer, "%s", line);
+    TokSetup(buffer);
+}
+
+// Graphics mode over a screen of kUntouched, the card at A220 I5 D1, and the
+// driver's keys.
+void boot(const char* irq = "SB_IRQ=5") {
+    machine_boot_for_tests();
+    setenv("BLASTER", "A220 I5 D1", 1);
+    unsetenv("VELCORA_SB");
+    sound_machine_boot();
+    configure(irq);
+    configure("SB_DMA=1");
+    GrSetMode(GR_width_height_graphics, 640, 480);
+    GrClearScreen(kUntouched);
+}
+
+int pixel(int x, int y) { return grx_framebuffer()[y * 640 + x]; }
+
+// How the meter looks: the bar's length on each of its six half rows, read
+// from the centre outward; -1 when something beyond the bar is not the
+// track (dark outer rows, a light middle row, out to x 564 and x 300).
+struct MeterLook {
+    int right[3];
+    int left[3];
+    bool centre_block;
+    bool nothing_else_touched;
+};
+
+int read_half_row(int y, int start, int end, int step, int track) {
+    int x = start;
+    while (x != end + step && pixel(x, y) == 12) x += step;
+    const int length = (x - start) * step;
+    for (; x != end + step; x += step) {
+        if (pixel(x, y) != track) return -1;
+    }
+    return length;
+}
+
+MeterLook read_meter() {
+    MeterLook look{};
+    const int tracks[3] = {0, 15, 0};
+    for (int row = 0; row < 3; ++row) {
+        look.right[row] = read_half_row(214 + row, 437, 564, +1, tracks[row]);
+        look.left[row] = read_half_row(214 + row, 427, 300, -1, tracks[row]);
+    }
+    look.centre_block = true;
+    for (int y = 212; y <= 218; ++y) {
+        for (int x = 430; x <= 434; ++x) look.centre_block = look.centre_block && pixel(x, y) == 10;
+    }
+    look.nothing_else_touched = true;
+    for (int y = 200; y <= 230; ++y) {
+        for (int x = 280; x <= 600; ++x) {
+            // Between the centre block and the bar the outer rows get the
+            // track's dark colour while the bar is short.
+            const bool meter = x >= 300 && x <= 564 && y >= 214 && y <= 216;
+            const bool centre = x >= 430 && x <= 434 && y >= 212 && y <= 218;
+            if (!meter && !centre && pixel(x, y) != kUntouched) look.nothing_else_touched = false;
+        }
+    }
+    return look;
+}
+
+void expect_bar(int middle, const std::string& what) {
+    const MeterLook look = read_meter();
+    const int outer = middle > 2 ? middle - 2 : 0;
+    EXPECT_EQ(look.right[1], middle) << what;
+    EXPECT_EQ(look.left[1], middle) << what;
+    for (int row : {0, 2}) {
+        EXPECT_EQ(look.right[row], outer) << what << ", row " << 214 + row;
+        EXPECT_EQ(look.left[row], outer) << what << ", row " << 214 + row;
+    }
+    EXPECT_TRUE(look.centre_block) << what;
+    EXPECT_TRUE(look.nothing_else_touched) << what;
+}
+
+std::string describe(const std::vector<int>& samples) {
+    std::string text = "samples";
+    for (int s : samples) text += " " + std::to_string(s);
+    return text;
+}
+
+TEST(LevelMeter, APeakShowsAtOnceAndTheBarFallsOnePixelPerUpdate) {
+    struct Case {
+        std::vector<int> samples;
+        int middle;  // the middle row's bar after the last update
+    };
+    std::vector<int> full_then_silence = {0};
+    full_then_silence.insert(full_then_silence.end(), 130, 255);
+    const Case cases[] = {
+        {{255}, 0},
+        {{127}, 0},
+        {{0}, 126},             // the whole track at once, less the update's fall
+        {{0, 128, 200}, 124},
+        {{126}, 0},             // one pixel drawn, cut back in the same update
+        {{100}, 26},
+        {{100, 120}, 25},       // a lower sample is no new peak
+        {{100, 120, 90}, 36},   // a higher one is
+        {full_then_silence, 0}, // and the bar never goes below nothing
+    };
+    for (const Case& c : cases) {
+        boot();
+        // The bar left by the case before falls to nothing first.
+        for (int i = 0; i < 127; ++i) {
+            dddd = 255;
+            ksb_intr();
+        }
+        GrClearScreen(kUntouched);
+        for (int sample : c.samples) {
+            dddd = uint8_t(sample);
+            EXPECT_EQ(ksb_intr(), 1);
+        }
+        expect_bar(c.middle, describe(c.samples));
+    }
+}
+
+// The CD plays one constant sample value into the card.
+int16_t cd_level = 0;
+void constant_cd(uint64_t, uint32_t, int16_t* frames, int count) {
+    for (int i = 0; i < 2 * count; ++i) frames[i] = cd_level;
+}
+
+// The recording, as the DSP was told it: rate and block length.
+std::vector<uint8_t> dsp_bytes() {
+    std::vector<uint8_t> bytes;
+    for (const BusEvent& e : cpu_bus_record()) {
+        if (e.kind == BusEvent::out && e.port == 0x22C) bytes.push_back(e.value);
+    }
+    return bytes;
+}
+
+TEST(LevelMeter, AMeasurementRecords18SamplesAndDrawsTheLastBeforeItReturns) {
+    boot();
+    in_sb();
+    sb_cd_vol(255);  // the bytes recorded are the bytes the CD plays
+    sb16_set_cd_input(constant_cd);
+    struct Step {
+        int16_t cd;
+        int middle;
+    };
+    // -25 * 256 is sample 103, level 24; 0 is silence; full scale down is
+    // sample 0, level 127.
+    const Step steps[] = {{-25 * 256, 23}, {0, 22}, {-32768, 126}, {0, 125}};
+    for (const Step& step : steps) {
+        cd_level = step.cd;
+        cpu_record_bus(true);
+        ksb_show();
+        cpu_record_bus(false);
+        EXPECT_EQ(sb_dma_active, 0);
+        expect_bar(step.middle, "CD at " + std::to_string(step.cd));
+        EXPECT_EQ(dsp_bytes(), (std::vector<uint8_t>{0x40, 201, 0x48, 17, 0, 0x99}));
+    }
+}
+
+TEST(LevelMeter, AMeasurementLastsAboutTheRecordingWhereverTheTimerTickFalls) {
+    boot();
+    in_sb();
+    // Measurements at start times spread over several timer tick periods,
+    // some with no tick before the wait's limit: each must end with the
+    // card's interrupt, not at the next tick or at the limit.
+    for (int i = 0; i < 60; ++i) {
+        clock_sleep_us(1000 + uint64_t(i) * 37);
+        const uint64_t before = clock_now_us();
+        ksb_show();
+        const uint64_t took = clock_now_us() - before;
+        EXPECT_EQ(sb_dma_active, 0) << i;
+        EXPECT_GE(took, 990u) << i;  // 18 samples at 1000000 / 55 per second
+        EXPECT_LE(took, 2100u) << i;
+    }
+}
+
+TEST(LevelMeter, ACardThatNeverInterruptsCostsFiftyMillisecondsAndTheBarFalls) {
+    boot("SB_IRQ=7");  // the card is on line 5
+    in_sb();
+    dddd = 0;
+    ksb_intr();
+    expect_bar(126, "the peak");
+    for (int i = 1; i <= 30; ++i) {
+        const uint64_t before = clock_now_us();
+        ksb_show();
+        const uint64_t took = clock_now_us() - before;
+        EXPECT_GE(took, 50000u) << i;
+        EXPECT_LE(took, 51000u) << i;
+        EXPECT_EQ(read_meter().right[1], 126 - i) << i;
+    }
+    expect_bar(96, "after 30 measurements without a sample");
+}
+
+TEST(LevelMeter, ACardTheDriverCannotUseEndsStartUpWithStatus1) {
+    struct Case {
+        bool card;
+        const char* irq;
+    };
+    const Case cases[] = {{false, "SB_IRQ=5"}, {true, "SB_IRQ=9"}};  // line 9: nothing could serve it
+    for (const Case& c : cases) {
+        boot(c.irq);
+        if (!c.card) {
+            setenv("VELCORA_SB", "off", 1);
+            sound_machine_boot();
+        }
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);  // the text screen's line, where the death test can see it
+                in_sb();
+            },
+            testing::ExitedWithCode(1), "^Cannot init card\n$")
+            << c.irq;
+    }
+}
+
+TEST(LevelMeter, ShutdownAfterMeasurementsGivesTheVectorsAndMemoryBack) {
+    boot();
+    const FarAddress real_before = dpmi_get_real_vector(13);
+    const int protected_before = dpmi_get_protected_vector(13);
+    const int free_before = dpmi_dos_largest_free();
+    in_sb();
+    ksb_show();
+    ksb_show();
+    ksb_end();
+    EXPECT_EQ(linear_of(dpmi_get_real_vector(13)), linear_of(real_before));
+    EXPECT_EQ(dpmi_get_protected_vector(13), protected_before);
+    EXPECT_EQ(dpmi_dos_largest_free(), free_before);
+}
+
+}  // namespace
