@@ -1,7 +1,5 @@
 #include "platform/cdrom.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,13 +11,14 @@
 #include "platform/cd_audio.h"
 #include "platform/clock.h"
 #include "platform/disc_device.h"
+#include "platform/disc_folder.h"
 #include "platform/disc_image.h"
 
 namespace {
 
 // What the drive loads at each closing of its tray.
 struct Contents {
-    std::vector<std::string> sheets;  // a changer cycles through them
+    std::vector<std::string> discs;  // sheets and album folders; a changer cycles through them
     size_t next = 0;
     std::string device;
 };
@@ -39,32 +38,23 @@ int32_t head = 0;
 
 void report(const std::string& problem) { std::fprintf(stderr, "cdrom: %s\n", problem.c_str()); }
 
-std::vector<std::string> sheets_in(const std::string& folder) {
-    std::vector<std::string> sheets;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".cue") == 0) {
-                sheets.push_back(folder + "/" + name);
-            }
-        }
-        closedir(dir);
-    }
-    std::sort(sheets.begin(), sheets.end());
-    if (sheets.empty()) report(folder + ": no cue sheets in the folder; the drive stays empty");
-    return sheets;
+bool is_folder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 Contents contents_of(const std::string& setting) {
     Contents found;
     if (setting.empty() || setting == "none") return found;
     struct stat info;
-    if (stat(setting.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        found.sheets = sheets_in(setting);
+    if (is_folder(setting)) {
+        std::vector<std::string> problems;
+        found.discs = discs_in_folder(setting, &problems);
+        for (const std::string& problem : problems) report(problem);
     } else if (stat(setting.c_str(), &info) == 0 && (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode))) {
         found.device = setting;
     } else {
-        found.sheets.push_back(setting);
+        found.discs.push_back(setting);
     }
     return found;
 }
@@ -73,11 +63,11 @@ void load_next() {
     disc.reset();
     head = 0;
     play = {};
-    if (!contents.sheets.empty()) {
-        const std::string& sheet = contents.sheets[contents.next];
-        contents.next = (contents.next + 1) % contents.sheets.size();
+    if (!contents.discs.empty()) {
+        const std::string& path = contents.discs[contents.next];
+        contents.next = (contents.next + 1) % contents.discs.size();
         std::vector<std::string> problems;
-        disc = open_disc_image(sheet, &problems);
+        disc = is_folder(path) ? open_disc_folder(path, &problems) : open_disc_image(path, &problems);
         for (const std::string& problem : problems) report(problem);
     } else if (!contents.device.empty()) {
         std::string problem;

@@ -2,9 +2,10 @@
 // The machine's CD-ROM drive: a tray, a disc or none, the disc's table of
 // contents, and audio play with a head that moves 75 sectors a second on
 // the machine's clock. The disc comes from VELCORA_CD: a CUE sheet, a
-// folder of sheets (a changer: each closing of the tray loads the next, in
-// name order), a real drive's device, "none" (empty tray) or "off" (no
-// drive and no CD-ROM extension).
+// folder of sound files (an album), a folder of sheets and album folders (a
+// changer: each closing of the tray loads the next, in name order), a real
+// drive's device, "none" (empty tray) or "off" (no drive and no CD-ROM
+// extension).
 #include <cstdint>
 
 #include "platform/disc_source.h"
@@ -18,8 +19,8 @@ void cdrom_boot();
 // powers the drive on again. Safe to call twice.
 void cdrom_shutdown();
 
-// What the drive holds from now on: a sheet, a folder of sheets, a device or
-// "none"; the tray closes on it and loads the first disc.
+// What the drive holds from now on: a sheet, an album or changer folder, a
+// device or "none"; the tray closes on it and loads the first disc.
 void cdrom_load(const char* setting);
 
 // The tray. Opening it stops a play; closing it loads the next disc.

@@ -1,12 +1,13 @@
 #include "platform/disc_image.h"
 
 #include <fcntl.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+
+#include "platform/audio_file.h"
 
 namespace {
 
@@ -17,17 +18,17 @@ public:
             OpenFile open;
             // A FILE line that no track uses has no path and stays closed.
             if (file.kind == DiscFile::Kind::decoded && !file.path.empty()) {
-                open.sound = sf_open(file.path.c_str(), SFM_READ, &open.info);
+                std::string ignored;  // the sheet's reader has reported it
+                open.sound = AudioFile::open(file.path, &ignored);
             } else if (!file.path.empty()) {
                 open.fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
             }
             open.big_endian = file.kind == DiscFile::Kind::raw_big_endian;
-            files_.push_back(open);
+            files_.push_back(std::move(open));
         }
     }
     ~ImageDisc() override {
         for (OpenFile& file : files_) {
-            if (file.sound != nullptr) sf_close(file.sound);
             if (file.fd >= 0) ::close(file.fd);
         }
     }
@@ -51,8 +52,7 @@ public:
 private:
     struct OpenFile {
         int fd = -1;
-        SNDFILE* sound = nullptr;
-        SF_INFO info{};
+        std::unique_ptr<AudioFile> sound;
         bool big_endian = false;
     };
 
@@ -73,7 +73,7 @@ private:
     void read_extent(const DiscExtent& extent, int32_t skip, int32_t count, int16_t* out) {
         OpenFile& file = files_[size_t(extent.file)];
         if (file.sound != nullptr) {
-            read_decoded(file, extent.offset + int64_t(skip) * kFramesPerSector, count * kFramesPerSector, out);
+            file.sound->read(extent.offset + int64_t(skip) * kFramesPerSector, count * kFramesPerSector, out);
             return;
         }
         if (file.fd < 0) return;
@@ -83,22 +83,6 @@ private:
         if (got > 0 && file.big_endian) {
             auto* raw = reinterpret_cast<uint8_t*>(out);
             for (ssize_t i = 0; i + 1 < got; i += 2) std::swap(raw[i], raw[i + 1]);
-        }
-    }
-
-    static void read_decoded(OpenFile& file, int64_t frame, int frames, int16_t* out) {
-        if (frame >= file.info.frames || sf_seek(file.sound, frame, SEEK_SET) < 0) return;
-        int channels = file.info.channels;
-        if (channels == 2) {
-            sf_readf_short(file.sound, out, frames);
-            return;
-        }
-        // Mono plays on both sides; of more channels the first two are the pair.
-        std::vector<int16_t> wide(size_t(frames) * size_t(channels));
-        sf_count_t got = sf_readf_short(file.sound, wide.data(), frames);
-        for (sf_count_t i = 0; i < got; ++i) {
-            out[2 * i] = wide[size_t(i * channels)];
-            out[2 * i + 1] = wide[size_t(i * channels + (channels > 1 ? 1 : 0))];
         }
     }
 

@@ -8,6 +8,7 @@
 #include "platform/bios.h"
 #include "platform/grx.h"
 #include "platform/host.h"
+#include "platform/host_window.h"
 
 namespace {
 
@@ -70,7 +71,13 @@ void host_set_drop_handler(DropHandler handler) { drop_handler = handler; }
 bool host_handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN: {
-            const int code = dos_key_code(event.key.keysym.sym);
+            // Alt+Enter belongs to the display, not to the program.
+            const SDL_Keycode key = event.key.keysym.sym;
+            if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT)) {
+                if (!event.key.repeat) window_toggle_fullscreen();
+                return false;
+            }
+            const int code = dos_key_code(key);
             return code != 0 && bios_key_push(code);
         }
         case SDL_TEXTINPUT:

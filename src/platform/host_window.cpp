@@ -26,6 +26,7 @@ struct Window {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     bool shown = false;
+    int windowed_width = 0, windowed_height = 0;  // the size to come back to from full screen
     bool stale = true;  // exposed or newly shown: present even without a change
     uint64_t presented_changes = 0;
     SteadyClock::time_point presented_at{};
@@ -161,6 +162,22 @@ void window_warp_pointer(int x, int y) {
     int window_x, window_y;
     SDL_RenderLogicalToWindow(display.renderer, float(x) + 0.5f, float(y) + 0.5f, &window_x, &window_y);
     SDL_WarpMouseInWindow(display.window, window_x, window_y);
+}
+
+// The renderer's logical size and integer scale letterbox the picture on
+// whatever size the window takes.
+// Leaving full screen asks for the window's own size again, as not every
+// video driver gives it back by itself.
+void window_toggle_fullscreen() {
+    if (!display.window) return;
+    if (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(display.window, 0);
+        SDL_SetWindowSize(display.window, display.windowed_width, display.windowed_height);
+    } else {
+        SDL_GetWindowSize(display.window, &display.windowed_width, &display.windowed_height);
+        SDL_SetWindowFullscreen(display.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    display.stale = true;
 }
 
 void window_close() {

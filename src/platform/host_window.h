@@ -20,4 +20,7 @@ void window_present_maybe();
 void window_present();
 // Moves the host pointer to screen pixel (x, y) if it is over the window.
 void window_warp_pointer(int x, int y);
+// Between the window and the whole desktop; full screen shows the picture
+// scaled by whole pixels, centred between black bars.
+void window_toggle_fullscreen();
 void window_close();

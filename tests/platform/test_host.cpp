@@ -4,17 +4,22 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/bios.h"
+#include "platform/cdrom.h"
 #include "platform/frame.h"
 #include "platform/grx.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "sound_files.h"
+#include "test_discs.h"
 
 namespace {
 
@@ -289,6 +294,80 @@ TEST_F(Window, ClosingAndDroppingReachTheProgramsHandlers) {
     EXPECT_TRUE(host_pump());
     EXPECT_EQ(dropped, "/discs/album.cue");
     EXPECT_TRUE(closed);
+}
+
+// Alt+Enter fills the desktop and back; the picture keeps whole pixels,
+// centred between bars, and the pointer still arrives in screen pixels.
+TEST_F(Window, AltEnterTogglesFullScreenLetterboxed) {
+    GrSetMode(GR_width_height_graphics, 640, 480);
+    SDL_DisplayMode desktop;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+    auto alt_enter = [] {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.windowID = window_id();
+        event.key.keysym.sym = SDLK_RETURN;
+        event.key.keysym.mod = KMOD_LALT;
+        push(event);
+        host_pump();
+    };
+    alt_enter();
+    EXPECT_TRUE(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_EQ(keys(), std::vector<int>{});  // not a key of the program's
+    int width, height;
+    SDL_GetWindowSize(window(), &width, &height);
+    EXPECT_EQ(width, desktop.w);
+    EXPECT_EQ(height, desktop.h);
+    const int scale = std::min(desktop.w / kW, desktop.h / kH);
+    SDL_Rect shown;
+    SDL_RenderGetViewport(SDL_GetRenderer(window()), &shown);
+    float scale_x, scale_y;
+    SDL_RenderGetScale(SDL_GetRenderer(window()), &scale_x, &scale_y);
+    EXPECT_EQ(scale_x, float(scale));
+    EXPECT_EQ(scale_y, float(scale));
+    const int left = (desktop.w - kW * scale) / 2 / scale, top = (desktop.h - kH * scale) / 2 / scale;
+    EXPECT_EQ(shown.x, left);
+    EXPECT_EQ(shown.y, top);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = window_id();
+    motion.motion.x = (left + 100) * scale;
+    motion.motion.y = (top + 50) * scale;
+    push(motion);
+    MouseEvent event{};
+    MouseGetEvent(M_EVENT | M_POLL, &event);
+    EXPECT_EQ(event.x, 100);
+    EXPECT_EQ(event.y, 50);
+    alt_enter();
+    EXPECT_FALSE(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN);
+    SDL_GetWindowSize(window(), &width, &height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 960);
+}
+
+// The drive takes what is dropped on the window: a sheet, an album folder.
+TEST_F(Window, DroppedSheetOrAlbumGoesIntoTheTray) {
+    const std::string folder = temp_path("dropped");
+    std::filesystem::create_directories(folder + "/album");
+    const std::string sheet = make_silent_disc(folder, "disc", 3, 75);
+    ASSERT_TRUE(write_sound_file(folder + "/album/1.flac", {}));
+    setenv("VELCORA_CD", "none", 1);
+    cdrom_boot();
+    GrSetMode(GR_width_height_graphics, 640, 480);
+    const struct {
+        std::string path;
+        size_t tracks;
+    } cases[] = {{sheet, 3}, {folder + "/album", 1}};
+    for (const auto& c : cases) {
+        SDL_Event drop{};
+        drop.type = SDL_DROPFILE;
+        drop.drop.file = SDL_strdup(c.path.c_str());
+        push(drop);
+        host_pump();
+        ASSERT_NE(cdrom_toc(), nullptr) << c.path;
+        EXPECT_EQ(cdrom_toc()->tracks.size(), c.tracks) << c.path;
+    }
+    cdrom_shutdown();
 }
 
 TEST_F(Window, PresentedFrameShowsTheScreenThroughThePalette) {

@@ -48,22 +48,15 @@ void say(const char* text) {
     GUI_Show(ID_status_plate);
 }
 
-int make(int klass, int mother, int x1, int y1, int x2, int y2) {
-    const int handle = GUI_Create(klass);
-    GUI_SetSize(handle, x1, y1, x2, y2);
-    GUI_Attach(mother, handle);
-    return handle;
-}
-
 int make_text(int mother, int x, int y, const char* text, int color) {
-    const int handle = make(kClassText, mother, x, y, x, y);
+    const int handle = gui_create_at(kClassText, mother, x, y, x, y);
     GUI_SetText(handle, text);
     GUI_SetColor(handle, color, 15, 13);
     return handle;
 }
 
 int make_button(int mother, int x1, int y1, int x2, int y2, const char* label, GuiFunc func) {
-    const int handle = make(kClassButton, mother, x1, y1, x2, y2);
+    const int handle = gui_create_at(kClassButton, mother, x1, y1, x2, y2);
     GUI_SetFunc(handle, func);
     if (label != nullptr) make_text(handle, x1 + 8, y1 + (y2 - y1 - 15) / 2, label, 0);
     return handle;
@@ -133,7 +126,7 @@ void build_dialogs() {
     GUI_SetText(ID_dialog, "Line editor");
     GUI_SetFunc(ID_dialog, dialog_event);
     make_text(ID_dialog, 136, 162, "Your name:", 0);
-    ID_editor = make(kClassLineEdit, ID_dialog, 136, 184, 464, 204);
+    ID_editor = gui_create_at(kClassLineEdit, ID_dialog, 136, 184, 464, 204);
     GUI_SetPara(ID_editor, 0, 0, 40, 0);
     const int ok = make_button(ID_dialog, 136, 236, 216, 262, "O.K.", accept_dialog);
     GUI_SetShortCutKey(ok, 13);
@@ -211,7 +204,7 @@ int scroll_list(int handle, int) {
 }
 
 void build_list(int base) {
-    ID_list = make(kClassList, base, 8, 170, 280, 170 + kListLineHeight * kVisibleLines);
+    ID_list = gui_create_at(kClassList, base, 8, 170, 280, 170 + kListLineHeight * kVisibleLines);
     for (int row = 0; row < kRows; ++row) {
         char text[kListRowBytes];
         std::snprintf(text, sizeof text, "Row %02d of the list", row);
@@ -219,7 +212,7 @@ void build_list(int base) {
     }
     GUI_SetPara(ID_list, 0, kRows, kVisibleLines, -1);
     GUI_SetFunc(ID_list, press_list);
-    ID_scroll = make(kClassScroll, base, 282, 170, 300, 170 + kListLineHeight * kVisibleLines);
+    ID_scroll = gui_create_at(kClassScroll, base, 282, 170, 300, 170 + kListLineHeight * kVisibleLines);
     GUI_SetPara(ID_scroll, 0, kRows, kVisibleLines, 0);
     GUI_SetFunc(ID_scroll, scroll_list);
 }
@@ -229,11 +222,11 @@ void build_window() {
     GUI_SetSize(base, 0, 0, 639, 479);
     make_text(base, 400, 8, "Velcora toolkit demo", 1);
 
-    const int buttons = make(kClassPlate, base, 8, 36, 300, 150);
+    const int buttons = gui_create_at(kClassPlate, base, 8, 36, 300, 150);
     GUI_SetColor(buttons, 7, 15, 13);
     make_text(buttons, 16, 40, "Buttons", 15);
     const int stop = make_button(buttons, 16, 62, 58, 104, nullptr, press_stop);
-    const int picture = make(kClassIcon, stop, 21, 67, 21, 67);
+    const int picture = gui_create_at(kClassIcon, stop, 21, 67, 21, 67);
     GUI_SetUni(picture, stopicon.data());
     GUI_SetColor(picture, 4, 15, 13);
     make_button(buttons, 70, 62, 150, 88, "Hello", press_hello);
@@ -241,21 +234,21 @@ void build_window() {
     const int exit = make_button(buttons, 70, 112, 150, 138, "Exit", press_exit);
     GUI_SetShortCutKey(exit, 27);
 
-    const int bars = make(kClassDraw, base, 320, 36, 631, 150);
+    const int bars = gui_create_at(kClassDraw, base, 320, 36, 631, 150);
     GUI_SetFunc(bars, draw_bars);
-    ID_drawbutton = make(kClassDrawButton, bars, 320, 36, 631, 150);
+    ID_drawbutton = gui_create_at(kClassDrawButton, bars, 320, 36, 631, 150);
     GUI_SetFunc(ID_drawbutton, press_bars);
 
     build_list(base);
 
-    const int notes = make(kClassPlate, base, 320, 170, 631, 350);
+    const int notes = gui_create_at(kClassPlate, base, 320, 170, 631, 350);
     GUI_SetColor(notes, 14, 13, 15);
     make_text(notes, 332, 180, "Esc ends the demo.", 0);
     make_text(notes, 332, 200, "The list follows its scroll.", 0);
     make_text(notes, 332, 220, "Dialogs move by their caption.", 0);
     make_text(notes, 332, 240, "Menus: File, Cascade, Help.", 0);
 
-    ID_status_plate = make(kClassPlate, base, 8, 448, 631, 471);
+    ID_status_plate = gui_create_at(kClassPlate, base, 8, 448, 631, 471);
     GUI_SetColor(ID_status_plate, 0, 13, 15);
     ID_status = make_text(ID_status_plate, 14, 452, "Ready", 15);
 }
@@ -285,7 +278,7 @@ int make_pulldown(int item) {
 }
 
 void build_menus(int base) {
-    const int bar = make(kClassMenuBar, base, 8, 6, 8, 6);
+    const int bar = gui_create_at(kClassMenuBar, base, 8, 6, 8, 6);
     const int file = make_pulldown(make_item(bar, "File", 14, nullptr));
     make_item(file, "Open dialog...", 15, open_dialog);
     make_item(file, "", 15, nullptr);

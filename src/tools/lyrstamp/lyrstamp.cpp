@@ -1,55 +1,26 @@
 #include "tools/lyrstamp/lyrstamp.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "cd/cdplay.h"
 #include "platform/bios.h"
-#include "platform/dosfs.h"
 #include "platform/dpmi.h"
-#include "platform/host.h"
+#include "tools/wrdfile/track_run.h"
 
 namespace {
 
-constexpr int kEntries = 1000;
+constexpr int kEntries = kWrdMostEntries;
 constexpr int kLineBytes = 100;
-constexpr int kKeptBytes = 98;
 
 FILE* infp = nullptr;
 FILE* outfp = nullptr;
 char p[kEntries][kLineBytes];
 int lenv = 0;
 
-bool lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-void put_stamp(int position) {
-    int minutes, seconds, frames;
-    FrameToRed(position, &minutes, &seconds, &frames);
-    char m[3], s[3];
-    i2a(minutes, m);
-    i2a(seconds, s);
-    std::fprintf(outfp, "%s:%s:00= 1\n", m, s);
-}
-
 void wait_key() {
     RealModeRegs regs{};
     regs.h.ah = 0x10;
     dpmi_simulate_interrupt(0x16, &regs);
-}
-
-// The tool waits for a readable disc without end; each try lets the
-// machine's clock and a session script's tray actions move on.
-void wait_for_disc(int* lowest, int* highest, int* leadout) {
-    while (CD_GetDiskInfo(lowest, highest, leadout) == -1) {
-        host_wait_event();
-        host_pump();
-    }
-}
-
-void close_files() {
-    if (infp != nullptr) std::fclose(infp);
-    if (outfp != nullptr) std::fclose(outfp);
-    infp = outfp = nullptr;
 }
 
 }  // namespace
@@ -61,8 +32,8 @@ int kfgets(char* buffer, FILE* file) {
     bool cut = false;
     for (; c != EOF && c != '\n'; c = std::fgetc(file)) {
         if (cut) continue;
-        int width = lead_byte(static_cast<unsigned char>(c)) ? 2 : 1;
-        if (length + width > kKeptBytes) {
+        int width = sjis_lead_byte(static_cast<unsigned char>(c)) ? 2 : 1;
+        if (length + width > int(kWrdTextBytes)) {
             cut = true;
             continue;
         }
@@ -76,14 +47,6 @@ int kfgets(char* buffer, FILE* file) {
     buffer[length++] = '\n';
     buffer[length] = '\0';
     return 0;
-}
-
-void i2a(int n, char* buffer) {
-    if (n < 0) n = 0;
-    int tens = n / 10 % 10;
-    buffer[0] = tens == 0 ? ' ' : char('0' + tens);
-    buffer[1] = char('0' + n % 10);
-    buffer[2] = '\0';
 }
 
 // The table holds 999 lines and the blank entry; a longer text is cut there.
@@ -107,54 +70,26 @@ void loop() {
 }
 
 void putwrd(const char* text) {
-    put_stamp(CD_Locate());
+    wrd_put_stamp(outfp, CD_Locate());
     std::fputs(text, outfp);
     dos_printf("%s", text);
 }
 
-void putend(int end) { put_stamp(end); }
+void putend(int end) { wrd_put_stamp(outfp, end); }
 
 int lyrstamp(int argc, char** argv) {
-    CD_GetVer();
-    CD_DrvSet();
-    if (argc != 4) {
-        dos_printf("\nlyrstamp [track] [inputfile] [outputfile]\n");
-        return -1;
-    }
-    int lowest = 0, highest = 0, leadout = 0;
-    wait_for_disc(&lowest, &highest, &leadout);
-    infp = dos_fopen(argv[2], "r");
-    if (infp == nullptr) {
-        dos_printf("\nfile not found\n");
-        return -1;
-    }
-    outfp = dos_fopen(argv[3], "w");
-    if (outfp == nullptr) {
-        dos_printf("\nfile not created: %s\n", argv[3]);
-        close_files();
-        return -1;
-    }
-    int track = std::atoi(argv[1]);
-    dos_printf("\n%d\n", track);
-    // A track below the lowest is refused as one above the highest: there is
-    // nothing to play for it.
-    if (track > highest || track < lowest) {
-        dos_printf("\ncd track [%d]-[%d]", lowest, highest);
-        close_files();
-        return -1;
-    }
-    int start = 0, end = leadout, control = 0;
-    CD_GetTrack(track, &start, &control);
-    if (track < highest) CD_GetTrack(track + 1, &end, &control);
-    CD_Play(start, end);
+    TrackRun run;
+    if (track_run_begin("lyrstamp", argc, argv, "r", "w", &run) != 0) return -1;
+    infp = run.in;
+    outfp = run.out;
+    CD_Play(run.start, run.end);
     readtxt();
     std::fclose(infp);
-    infp = nullptr;
-    char number[3];
-    i2a(track, number);
-    std::fprintf(outfp, "#%s#\n", number);
+    run.in = infp = nullptr;
+    wrd_put_track(outfp, run.track);
     loop();
-    putend(end);
-    close_files();
+    putend(run.end);
+    track_run_close(&run);
+    outfp = nullptr;
     return 0;
 }

@@ -3,6 +3,8 @@
 // drive's play position and the next line of a text file into a lyrics file.
 #include <cstdio>
 
+#include "tools/wrdfile/wrdfile.h"
+
 // The tool's run on its command line (argv[1..3]: track, input, output);
 // returns its exit status, -1 for the usage and file errors, else 0.
 int lyrstamp(int argc, char** argv);
@@ -14,5 +16,3 @@ void putend(int end);
 // One line of at most 98 bytes (cut at a character boundary), its line feed
 // removed and exactly one appended; -1 at the end of the file, else 0.
 int kfgets(char* buffer, FILE* file);
-// n as two characters: the tens digit or a blank for 0, the units digit.
-void i2a(int n, char* buffer);

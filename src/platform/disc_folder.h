@@ -1,0 +1,20 @@
+#pragma once
+// Folders as discs. A folder of sound files (FLAC, WAV, AIFF, Ogg) is an
+// album: its files in name order are the tracks, back to back, each rounded
+// up to whole sectors, so an album ripped track by track has the track
+// lengths of the disc it came from. A folder of CUE sheets and album folders
+// is a changer.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/disc_source.h"
+
+// The discs a folder offers, in name order: the folder itself when it is an
+// album (sound files and no sheet), else its CUE sheets and album folders.
+// None (with a line in `problems`) when it holds neither.
+std::vector<std::string> discs_in_folder(const std::string& folder, std::vector<std::string>* problems);
+
+// An album folder as a disc. A file that cannot be read is left out; null
+// when no track remains. Every fault found goes into `problems`.
+std::unique_ptr<DiscSource> open_disc_folder(const std::string& folder, std::vector<std::string>* problems);

@@ -1,0 +1,8 @@
+#pragma once
+// wrd2lrc track input.wrd output.lrc: the lines of a lyrics file that lie
+// on the track become a UTF-8 LRC file of "[mm:ss.xx]" stamps timed from
+// the track's start.
+
+// The run on its command line (argv[1..3]); returns the exit status, -1
+// for the usage and file errors, else 0.
+int wrd2lrc(int argc, char** argv);

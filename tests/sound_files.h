@@ -1,0 +1,48 @@
+#pragma once
+// Sound files for tests, made by the tests through libsndfile: a sine tone,
+// or samples that count up so a reader can tell where each one came from.
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SoundFileSpec {
+    int format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    int rate = 44100;
+    int channels = 2;
+    int64_t frames = 44100;
+    double tone_hz = 0;  // 0: counting samples, first_value + frame + channel
+    int first_value = 0;
+};
+
+inline bool write_sound_file(const std::string& path, const SoundFileSpec& spec) {
+    SF_INFO info{};
+    info.samplerate = spec.rate;
+    info.channels = spec.channels;
+    info.format = spec.format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) return false;
+    std::vector<int16_t> samples(size_t(spec.frames) * size_t(spec.channels));
+    for (int64_t i = 0; i < spec.frames; ++i) {
+        for (int c = 0; c < spec.channels; ++c) {
+            samples[size_t(i * spec.channels + c)] =
+                spec.tone_hz > 0 ? int16_t(std::lround(8000.0 * std::sin(2.0 * M_PI * spec.tone_hz * double(i) / spec.rate)))
+                                 : int16_t((spec.first_value + i + c) % 30000);
+        }
+    }
+    sf_writef_short(file, samples.data(), spec.frames);
+    sf_close(file);
+    return true;
+}
+
+// The frequency of the tone in a run of mono samples, from its rising zero
+// crossings; 0 for silence.
+inline double tone_frequency(const int16_t* mono, size_t count, size_t stride, double rate) {
+    int rises = 0;
+    for (size_t i = 1; i < count; ++i) {
+        if (mono[(i - 1) * stride] < 0 && mono[i * stride] >= 0) ++rises;
+    }
+    return rises * rate / double(count);
+}

@@ -1,0 +1,136 @@
+// lrc2wrd and wrd2lrc on a disc of three silent tracks of 700 sectors:
+// track 2 runs from HSG 700 (0:09.33) to 1400 (0:18.67).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/cdrom.h"
+#include "platform/machine.h"
+#include "scratch_dir.h"
+#include "test_discs.h"
+#include "tools/lrc2wrd/lrc2wrd.h"
+#include "tools/wrd2lrc/wrd2lrc.h"
+
+namespace {
+
+constexpr int kTrackSectors = 700;
+const std::string kKanjiSjis = "\x8a\xbf\x8e\x9a";         // 漢字
+const std::string kKanjiUtf8 = "\xe6\xbc\xa2\xe5\xad\x97";  // 漢字
+
+using Tool = int (*)(int, char**);
+
+struct ToolRun {
+    int status = 0;
+    std::string out, err;
+};
+
+class TrackTools : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("VELCORA_CD", make_silent_disc(".", "disc", 3, kTrackSectors).c_str(), 1);
+        machine_boot_for_tests();
+        cdrom_boot();
+    }
+    void TearDown() override { cdrom_shutdown(); }
+
+    static ToolRun run(Tool tool, std::vector<std::string> args) {
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ToolRun result;
+        result.status = tool(int(argv.size()), argv.data());
+        result.out = testing::internal::GetCapturedStdout();
+        result.err = testing::internal::GetCapturedStderr();
+        return result;
+    }
+    ScratchDir dir_;
+};
+
+// Stamps are where a key press at each line's time would have stamped:
+// the disc position, in whole seconds; tags are skipped; a line after the
+// track's end is left out with a word on stderr; long texts are cut at a
+// character boundary.
+TEST_F(TrackTools, LrcBecomesDiscPositionsOfTheTrack) {
+    std::string long_utf8, cut_sjis;
+    for (int i = 0; i < 60; ++i) long_utf8 += kKanjiUtf8.substr(0, 3);
+    for (int i = 0; i < 49; ++i) cut_sjis += kKanjiSjis.substr(0, 2);
+    write_host_file("in.lrc", "[ti:Test]\n[00:01.50]one\n[00:03.00][00:05.00]two\n[00:06.00]" + kKanjiUtf8 +
+                                  "\n[00:07.00]" + long_utf8 + "\n[00:08.00]\n[00:09.50]too late\n");
+    ToolRun tool = run(lrc2wrd, {"lrc2wrd", "2", "in.lrc", "out.wrd"});
+    ASSERT_EQ(tool.status, 0) << tool.out << tool.err;
+    EXPECT_EQ(tool.out, "\n2\n");
+    EXPECT_NE(tool.err.find("1 of the lines come after the end of track 2"), std::string::npos) << tool.err;
+    EXPECT_EQ(read_host_file("out.wrd"), "6\r\n# 2#\r\n"
+                                         " 0:10:00= 1\r\none\r\n"
+                                         " 0:12:00= 1\r\ntwo\r\n"
+                                         " 0:14:00= 1\r\ntwo\r\n"
+                                         " 0:15:00= 1\r\n" + kKanjiSjis + "\r\n"
+                                         " 0:16:00= 1\r\n" + cut_sjis + "\r\n"
+                                         " 0:17:00= 1\r\n\r\n"
+                                         " 0:18:00= 1\r\n");
+}
+
+// Only the lines on the track are written, timed from its start; remarks
+// and the end stamp are no lines.
+TEST_F(TrackTools, WrdBecomesLrcOfTheTrack) {
+    write_host_file("in.wrd", "6\r\n# 2#\r\n 0: 5:00= 1\r\ntrack one\r\n 0:10:00= 1\r\n" + kKanjiSjis +
+                                  "\r\n# a remark\r\n 0:12:00= 1\r\n\r\n 0:19:00= 1\r\nnext track\r\n 0:18:00= 1\r\n");
+    ToolRun tool = run(wrd2lrc, {"wrd2lrc", "2", "in.wrd", "out.lrc"});
+    ASSERT_EQ(tool.status, 0) << tool.out << tool.err;
+    EXPECT_NE(tool.err.find("2 of the lines lie outside track 2"), std::string::npos) << tool.err;
+    EXPECT_EQ(read_host_file("out.lrc"), "[00:00.67]" + kKanjiUtf8 + "\n[00:02.67]\n");
+}
+
+// A stamp at every second of a track comes back to the same second, on
+// tracks that start at different fractions of a second.
+TEST_F(TrackTools, EverySecondSurvivesTheRoundTrip) {
+    for (int track = 1; track <= 3; ++track) {
+        int start = (track - 1) * kTrackSectors, end = start + kTrackSectors;
+        std::string stamps;
+        int count = 0;
+        for (int second = (start + 74) / 75; second * 75 <= end; ++second, ++count) {
+            char stamp[16];
+            std::snprintf(stamp, sizeof stamp, "%2d:%2d:00= 1", second / 60, second % 60);
+            stamps += std::string(stamp) + "\r\nline " + std::to_string(second) + "\r\n";
+        }
+        char end_stamp[16];
+        std::snprintf(end_stamp, sizeof end_stamp, "%2d:%2d:00= 1", end / 4500, end / 75 % 60);
+        std::string wrd = std::to_string(count) + "\r\n# " + std::to_string(track) + "#\r\n" + stamps + end_stamp + "\r\n";
+        write_host_file("in.wrd", wrd);
+        std::string number = std::to_string(track);
+        ASSERT_EQ(run(wrd2lrc, {"wrd2lrc", number, "in.wrd", "mid.lrc"}).status, 0);
+        ASSERT_EQ(run(lrc2wrd, {"lrc2wrd", number, "mid.lrc", "out.wrd"}).status, 0);
+        EXPECT_EQ(read_host_file("out.wrd"), wrd) << "track " << track << "\n" << read_host_file("mid.lrc");
+    }
+}
+
+// The errors as the timing tool reports them, with each tool's own name.
+TEST_F(TrackTools, ErrorsAreTheTimingToolsAndEndWithMinusOne) {
+    write_host_file("in.txt", "[00:01.00]x\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {"usage", {"2", "in.txt"}, "\nNAME [track] [inputfile] [outputfile]\n"},
+        {"no input", {"2", "missing.txt", "out.x"}, "\nfile not found\n"},
+        {"track above the disc", {"4", "in.txt", "out.x"}, "\n4\n\ncd track [1]-[3]"},
+        {"output not creatable", {"2", "in.txt", "nodir/out.x"}, "\nfile not created: nodir/out.x\n"},
+    };
+    for (auto [name, tool] : {std::pair<std::string, Tool>{"lrc2wrd", lrc2wrd}, {"wrd2lrc", wrd2lrc}}) {
+        for (const auto& c : cases) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.begin(), name);
+            ToolRun result = run(tool, args);
+            std::string out = c.out;
+            if (out.find("NAME") != std::string::npos) out.replace(out.find("NAME"), 4, name);
+            EXPECT_EQ(result.status, -1) << name << ": " << c.name;
+            EXPECT_EQ(result.out, out) << name << ": " << c.name;
+        }
+    }
+}
+
+}  // namespace
