@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test test-asan demo bench clean
+.PHONY: all deps configure build test test-asan demo demo-files bench clean
 
 all: build
 
@@ -28,7 +28,10 @@ test-asan: deps
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
-demo: build
+demo-files: build
+	@$(BUILD)/make_demo_files $(BUILD)/demo
+
+demo: demo-files
 	@sh scripts/run-demo.sh $(BUILD)
 
 bench: build

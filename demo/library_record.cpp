@@ -119,9 +119,11 @@ bool write_demo_library(const std::string& folder) {
     if (!read_first_disc()) return false;
     const AlbumDisc& disc = album_discs().front();
     fill_model(disc);
-    // The library reports nothing: an old file gone first shows whether it wrote.
-    std::remove("tond.cdl");
-    CDLFILE_Add();
-    if (!std::filesystem::exists("tond.cdl")) return fail("cannot write tond.cdl");
+    // A library that is already here holds what the user typed in edit mode:
+    // it is kept, never rewritten.
+    if (!std::filesystem::exists("tond.cdl")) {
+        CDLFILE_Add();
+        if (!std::filesystem::exists("tond.cdl")) return fail("cannot write tond.cdl");
+    }
     return write_lyrics(disc);
 }

@@ -3,7 +3,7 @@
 // folder disc/, and disc 1's jacket, library record (tond.cdl) and lyrics.
 // The player started in FOLDER with VELCORA_CD=FOLDER/disc plays disc 1 and
 // brings disc 2 at the next tray close. Running it again writes the same
-// bytes.
+// bytes, and keeps a library the user has edited.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -1,12 +1,18 @@
 #!/bin/sh
-# Runs the player on the demo files. Needs a display; says how to run
-# headless when there is none.
+# Runs the player in the demo folder (made by `make demo-files`), on the demo
+# discs: a changer folder, disc 1 first, the other disc at each tray close.
+# Needs a display; says how to run headless when there is none.
 set -eu
-build="${1:-build}"
+build="$(cd "${1:-build}" && pwd)"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${VELCORA_DISPLAY:-window}" = "window" ]; then
-    echo "make demo: no display found (DISPLAY is not set)." >&2
-    echo "  Run it headless instead, e.g.:" >&2
-    echo "  VELCORA_DISPLAY=headless VELCORA_SCRIPT=my.script $build/velcora" >&2
+    cat >&2 <<HINT
+make demo: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).
+  Run the demo headless with a session script instead, for example:
+    cd $build/demo
+    printf 'wait 5000\\nshot screen.png\\nkey 27\\n' > demo.script
+    VELCORA_DISPLAY=headless VELCORA_SCRIPT=demo.script VELCORA_CD=disc ../velcora
+HINT
     exit 1
 fi
-exec "$build/velcora"
+cd "$build/demo"
+VELCORA_CD="$PWD/disc" exec ../velcora
