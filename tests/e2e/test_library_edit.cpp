@@ -5,8 +5,7 @@
 
 #include <string>
 
-#include "e2e/support_run.h"
-#include "test_discs.h"
+#include "e2e/support_player.h"
 
 namespace {
 
@@ -28,23 +27,9 @@ const char kEsc[] = "key 27\n";
 
 const std::string kNewTitleLine = "##\r\nMoanin" + std::string(36, ' ') + "\r\n";
 
-class EditMode : public testing::Test {
+class EditMode : public PlayerOnSilentDisc {
 protected:
-    RunResult run(const std::string& script, std::map<std::string, std::string> files = {}) {
-        files["Velcora.ini"] = "GUILOOP=1\r\nCDINFO=10\r\n";
-        const std::string disc = make_silent_disc(folder_.path().string(), "disc", 3, 4500);
-        return run_program(folder_, {.program = "velcora", .env = {{"VELCORA_CD", disc}}, .files = files,
-                                     .script = script});
-    }
-    IndexedImage shot(const char* name) {
-        IndexedImage image;
-        std::string error;
-        EXPECT_TRUE(read_indexed_png(folder_.path() / name, &image, &error)) << error;
-        return image;
-    }
     std::string library() const { return folder_.read("tond.cdl"); }
-
-    TestFolder folder_;
 };
 
 int count_color(const IndexedImage& image, int x1, int y1, int x2, int y2, int color) {

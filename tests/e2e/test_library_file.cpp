@@ -5,8 +5,7 @@
 
 #include <string>
 
-#include "e2e/support_run.h"
-#include "test_discs.h"
+#include "e2e/support_player.h"
 
 namespace {
 
@@ -39,23 +38,7 @@ std::string hand_record(const std::string& title, const std::string& lyrics) {
 
 const std::string kOtherRecord = "#other\r\nElse\r\nSomeone\r\n\r\n\r\n1\r\n\r\n\r\n05'00\r\nOnly\r\n";
 
-class LibraryFile : public testing::Test {
-protected:
-    RunResult run(const std::string& script, std::map<std::string, std::string> files = {}) {
-        files["Velcora.ini"] = "GUILOOP=1\r\nCDINFO=10\r\n";
-        const std::string disc = make_silent_disc(folder_.path().string(), "disc", 3, 4500);
-        return run_program(folder_, {.program = "velcora", .env = {{"VELCORA_CD", disc}}, .files = files,
-                                     .script = script});
-    }
-    IndexedImage shot(const char* name) {
-        IndexedImage image;
-        std::string error;
-        EXPECT_TRUE(read_indexed_png(folder_.path() / name, &image, &error)) << error;
-        return image;
-    }
-
-    TestFolder folder_;
-};
+using LibraryFile = PlayerOnSilentDisc;
 
 int lyrics_pixels(const IndexedImage& image) {
     int n = 0;
