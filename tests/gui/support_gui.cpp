@@ -51,16 +51,6 @@ void GuiTest::pointer(int x, int y, bool down) {
     }
 }
 
-int pixel(int x, int y) { return grx_framebuffer()[y * 640 + x]; }
-
-std::vector<uint8_t> region(int x1, int y1, int x2, int y2) {
-    std::vector<uint8_t> pixels;
-    for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) pixels.push_back(static_cast<uint8_t>(pixel(x, y)));
-    }
-    return pixels;
-}
-
 std::vector<uint8_t> whole_screen() { return region(0, 0, 639, 479); }
 
 std::vector<uint8_t> region_of(const std::vector<uint8_t>& screen, int x1, int y1, int x2, int y2) {
@@ -69,14 +59,6 @@ std::vector<uint8_t> region_of(const std::vector<uint8_t>& screen, int x1, int y
         for (int x = x1; x <= x2; ++x) pixels.push_back(screen[size_t(y) * 640 + size_t(x)]);
     }
     return pixels;
-}
-
-int count_color(int x1, int y1, int x2, int y2, int color) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) n += pixel(x, y) == color ? 1 : 0;
-    }
-    return n;
 }
 
 void fill_pattern() {

@@ -1,6 +1,7 @@
 #pragma once
 // A machine in graphics mode for the toolkit's tests, with helpers to build
 // objects, script the mouse, record object function calls and read pixels.
+#include "screen_pixels.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -35,13 +36,8 @@ public:
     static void pointer(int x, int y, bool down);
 };
 
-int pixel(int x, int y);
-// The screen's pixels inside a rectangle, row by row.
-std::vector<uint8_t> region(int x1, int y1, int x2, int y2);
 std::vector<uint8_t> whole_screen();
 // A rectangle of a saved whole screen.
 std::vector<uint8_t> region_of(const std::vector<uint8_t>& screen, int x1, int y1, int x2, int y2);
-// How many pixels of the rectangle have the colour.
-int count_color(int x1, int y1, int x2, int y2, int color);
 // Fills the screen with a pattern that no drawing of the toolkit makes.
 void fill_pattern();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "screen_pixels.h"
 #include "library/bmp.h"
 #include "library/wl.h"
 #include "picture_files.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int kSquare = 10;  // first screen row and column of the square
 constexpr int kSide = 240;
-
-int pixel(int x, int y) { return grx_framebuffer()[y * 640 + x]; }
 
 // The square and the row under it, as palette indices, [y][x] in screen pixels.
 using Screen = std::vector<std::vector<int>>;

@@ -34,24 +34,6 @@ const char kConfirm[] = "key 13 13\n";
 // More Backspaces than any field holds: the editor starts on the old value.
 const char kClearField[] = "key 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8\n";
 
-int pixel(int x, int y) { return grx_framebuffer()[y * 640 + x]; }
-
-std::vector<uint8_t> region(int x1, int y1, int x2, int y2) {
-    std::vector<uint8_t> pixels;
-    for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) pixels.push_back(static_cast<uint8_t>(pixel(x, y)));
-    }
-    return pixels;
-}
-
-int count_color(int x1, int y1, int x2, int y2, int color) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) n += pixel(x, y) == color ? 1 : 0;
-    }
-    return n;
-}
-
 std::string text_of(int handle) {
     char text[kTextBytes] = {};
     GUI_GetText(handle, text);

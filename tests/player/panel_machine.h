@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "screen_pixels.h"
 #include "app/velcora.h"
 #include "cd/cdplay.h"
 #include "cd_request_spy.h"
@@ -103,4 +104,3 @@ protected:
     ScratchDir dir_;
 };
 
-inline int pixel(int x, int y) { return grx_framebuffer()[y * 640 + x]; }

@@ -1,3 +1,4 @@
+#include "screen_pixels.h"
 #include "player/degi.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@ namespace {
 constexpr int kLit = 9;
 constexpr int kUnlit = 1;
 constexpr int kGround = 7;  // what the screen holds before a cell is drawn
-
-int pixel(int x, int y) { return grx_framebuffer()[y * 640 + x]; }
 
 class SegmentDigits : public testing::Test {
 protected:

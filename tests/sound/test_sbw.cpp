@@ -1,3 +1,4 @@
+#include "screen_pixels.h"
 #include "sound/sbw.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +42,6 @@ void boot(const char* irq = "SB_IRQ=5") {
     GrSetMode(GR_width_height_graphics, 640, 480);
     GrClearScreen(kUntouched);
 }
-
-int pixel(int x, int y) { return grx_framebuffer()[y * 640 + x]; }
 
 // How the meter looks: the bar's length on each of its six half rows, read
 // from the centre outward; -1 when something beyond the bar is not the
