@@ -39,3 +39,24 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# The manual's screenshots, docs/*.png: the headless player on the demo files.
+.PHONY: docs
+docs: build
+	@sh scripts/make-docs.sh $(BUILD)
+
+# --- Fuzzing of the readers (fuzz/): configures FUZZ_BUILD with clang and
+# libFuzzer, builds every fuzz_NAME and runs each for FUZZ_SECONDS seconds
+# over a copy of its corpus, FUZZ_JOBS at a time. ---------------------------
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= 8
+
+.PHONY: fuzz
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DVELCORA_FUZZ=ON -DVELCORA_SANITIZE=ON \
+		-DVELCORA_BENCH=OFF > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target \
+		$(patsubst fuzz/%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
+	@sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+# --- end of fuzzing ----------------------------------------------------------

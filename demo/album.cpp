@@ -67,7 +67,7 @@ const std::vector<AlbumDisc>& album_discs() {
 
 const RecordTexts& first_disc_texts() {
     static const RecordTexts kTexts{
-        "ベルコーラ・デモ Velcora Demo", "見本楽団 The Sample Band", "ベルコーラ Records", "1996/05/14", kDemoJacketName, "DEMO",
+        "ベルコーラ・デモ Velcora Demo", "見本楽団 The Sample Band", "ベルコーラ音盤", "1996/05/14", kDemoJacketName, "DEMO",
     };
     return kTexts;
 }
