@@ -36,3 +36,11 @@ bool copy_file_bytes(const char* from_dos_path, FILE* to);
 // `write_text` answers false when it could not write everything. True when
 // the new text is in place and committed, folder entry included.
 bool replace_file(const char* dos_path, const char* temp_dos_path, const std::function<bool(FILE*)>& write_text);
+
+// Test seam for disk faults. Before each step above that changes the disk
+// (a flush of written text, a kernel copy, a commit, a rename) the hook, if
+// set, is asked with the step's name; when it answers false the step fails
+// as if the disk had refused it, with the errno the hook set. Tests use it
+// to fail or kill a save at every step in turn; the program sets none.
+using DiskStepHook = bool (*)(const char* step);
+void set_disk_step_hook(DiskStepHook hook);

@@ -38,5 +38,6 @@ void machine_boot_for_tests() {
     clock_init(ClockMode::simulated);
     power_on_core();
     setenv("VELCORA_DISPLAY", "headless", 1);
+    setenv("VELCORA_AUDIO", "off", 0);
     host_init("test");
 }

@@ -4,5 +4,6 @@
 // platform settings). Programs call it first thing, as a DOS extender's start
 // code runs before main's body.
 void machine_boot(const char* window_title);
-// The machine tests run on: virtual clock, headless display, no script.
+// The machine tests run on: virtual clock, headless display, no script, and
+// no audio output unless VELCORA_AUDIO asks for one.
 void machine_boot_for_tests();
