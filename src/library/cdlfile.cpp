@@ -110,9 +110,12 @@ public:
                 return;
             }
         }
+        // A line of the reader's full 99 bytes took no line end: the rest of
+        // its line (or its line end alone) is the next one. Written without
+        // one, it reads back as it was read, so a save adds no blank lines.
         for (size_t i = from; i < spans_.size(); ++i) {
             write_bytes(line(i), file);
-            write_bytes(kLineEnd, file);
+            if (line(i).size() < DosTextLines::kValueBytes) write_bytes(kLineEnd, file);
         }
     }
 

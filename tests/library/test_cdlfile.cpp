@@ -263,13 +263,25 @@ TEST_F(Library, SaveCopiesALongLineAsTheLineReaderReadsIt) {
     other.titles = {long_title};
     write_host_file("tond.cdl", other.text(false));
     insert(first(3));
+    char saved[] = "Saved";
+    CDL_SetTitle(saved);
     CDLFILE_Read(1);
     // The line's first 99 bytes end the record; the rest is read as the
     // marker of a record that the end of the file cuts, which stays last.
+    // Those 99 bytes took no line end, so none is written after them: the
+    // disc's record must not read as starting one line late.
     std::string before_title = other.text(false);
     before_title.resize(before_title.find(long_title));
-    EXPECT_EQ(read_host_file("tond.cdl"), before_title + long_title.substr(0, 99) + "\r\n" +
-                                              default_record(first(3)).text(true) + long_title.substr(99) + "\r\n");
+    Record current = default_record(first(3));
+    current.title = "Saved";
+    const std::string library = before_title + long_title.substr(0, 99) + current.text(true) + long_title.substr(99) + "\r\n";
+    EXPECT_EQ(read_host_file("tond.cdl"), library);
+
+    CDL_Set();
+    CDLFILE_Read(0);
+    EXPECT_EQ(model_title(), "Saved");
+    CDLFILE_Read(1);
+    EXPECT_EQ(read_host_file("tond.cdl"), library) << "a second save changes nothing";
 }
 
 TEST(LibraryBeforeAnyDisc, LeavingEditModeSavesNothing) {

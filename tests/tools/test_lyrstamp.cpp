@@ -69,6 +69,8 @@ TEST(Kfgets, EveryLineEndsInOneLineFeedAndLongLinesAreCut) {
          {std::string(98, 'a') + "\n", std::string(98, 'c') + "\n", "d\n"}},
         {"a character is not split", std::string(97, 'a') + kana + "\n", {std::string(97, 'a') + "\n"}},
         {"empty file", "", {}},
+        {"NUL bytes are left out", std::string("a\0b\n\0\n", 6) + kana[0] + std::string(1, '\0') + "c\n",
+         {"ab\n", "\n", kana.substr(0, 1) + "c\n"}},
     };
     for (const auto& c : cases) EXPECT_EQ(lines_read(c.bytes), c.lines) << c.name;
 }

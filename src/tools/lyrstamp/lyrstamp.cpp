@@ -31,7 +31,9 @@ int kfgets(char* buffer, FILE* file) {
     int length = 0;
     bool cut = false;
     for (; c != EOF && c != '\n'; c = std::fgetc(file)) {
-        if (cut) continue;
+        // A NUL would end the text where the tool writes it, line feed and
+        // all, and run the next stamp into it: it is left out.
+        if (cut || c == '\0') continue;
         int width = sjis_lead_byte(static_cast<unsigned char>(c)) ? 2 : 1;
         if (length + width > int(kWrdTextBytes)) {
             cut = true;
@@ -41,7 +43,7 @@ int kfgets(char* buffer, FILE* file) {
         if (width == 2) {
             c = std::fgetc(file);
             if (c == EOF || c == '\n') break;
-            buffer[length++] = char(c);
+            if (c != '\0') buffer[length++] = char(c);
         }
     }
     buffer[length++] = '\n';

@@ -1,0 +1,43 @@
+#pragma once
+// The machines the system's readers run on, booted once per fuzzing run in
+// the private folder: a graphics screen for the picture readers, and a drive
+// holding a disc whose model is built for the library and lyrics readers.
+#include <vector>
+
+#include "cd/cdplay.h"
+#include "fuzz_support.h"
+#include "platform/cdrom.h"
+#include "platform/grx.h"
+#include "platform/machine.h"
+#include "player/cdlist.h"
+#include "test_discs.h"
+
+inline void boot_graphics_machine() {
+    enter_private_folder();
+    set_quiet_machine_environment();
+    setenv("VELCORA_CD", "off", 1);
+    machine_boot_for_tests();
+    GrSetMode(GR_width_height_graphics, 640, 480);
+}
+
+// The disc of the seed records: three audio tracks of 4'05, 3'00 and 2'30.
+inline const std::vector<TestTrack>& fuzz_disc_tracks() {
+    static const std::vector<TestTrack> tracks = {{(4 * 60 + 5) * 75}, {3 * 60 * 75}, {(2 * 60 + 30) * 75}};
+    return tracks;
+}
+
+// Boots with the disc in the drive, polls it as the player does and builds
+// the disc model from it.
+inline void boot_machine_with_disc() {
+    enter_private_folder();
+    set_quiet_machine_environment();
+    setenv("VELCORA_CD", make_test_disc(".", "disc", fuzz_disc_tracks()).c_str(), 1);
+    machine_boot_for_tests();
+    cdrom_boot();
+    CD_GetVer();
+    CD_DrvSet();
+    CD_GetDiskInfoSetBuf();
+    CD_LocateSetBuf();
+    CD_ChkDriveSetBuf();
+    CDL_Set();
+}
