@@ -17,22 +17,22 @@ struct SoundFileSpec {
     int first_value = 0;
 };
 
-inline bool write_sound_file(const std::string& path, const SoundFileSpec& spec) {
+inline bool write_sound_file(const std::string& path, const SoundFileSpec& wanted) {
     SF_INFO info{};
-    info.samplerate = spec.rate;
-    info.channels = spec.channels;
-    info.format = spec.format;
+    info.samplerate = wanted.rate;
+    info.channels = wanted.channels;
+    info.format = wanted.format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) return false;
-    std::vector<int16_t> samples(size_t(spec.frames) * size_t(spec.channels));
-    for (int64_t i = 0; i < spec.frames; ++i) {
-        for (int c = 0; c < spec.channels; ++c) {
-            samples[size_t(i * spec.channels + c)] =
-                spec.tone_hz > 0 ? int16_t(std::lround(8000.0 * std::sin(2.0 * M_PI * spec.tone_hz * double(i) / spec.rate)))
-                                 : int16_t((spec.first_value + i + c) % 30000);
+    std::vector<int16_t> samples(size_t(wanted.frames) * size_t(wanted.channels));
+    for (int64_t i = 0; i < wanted.frames; ++i) {
+        for (int c = 0; c < wanted.channels; ++c) {
+            samples[size_t(i * wanted.channels + c)] =
+                wanted.tone_hz > 0 ? int16_t(std::lround(8000.0 * std::sin(2.0 * M_PI * wanted.tone_hz * double(i) / wanted.rate)))
+                                 : int16_t((wanted.first_value + i + c) % 30000);
         }
     }
-    sf_writef_short(file, samples.data(), spec.frames);
+    sf_writef_short(file, samples.data(), wanted.frames);
     sf_close(file);
     return true;
 }

@@ -159,25 +159,25 @@ bool wait_for_exit(pid_t pid, std::chrono::steady_clock::time_point deadline, in
 
 }  // namespace
 
-RunResult run_program(const TestFolder& folder, const RunSpec& spec) {
+RunResult run_program(const TestFolder& folder, const RunSpec& job) {
     // A program that ends before reading its input must not end the test.
     std::signal(SIGPIPE, SIG_IGN);
-    for (const auto& [relative, bytes] : spec.files) folder.write(relative, bytes);
-    std::map<std::string, std::string> settings = spec.env;
-    if (!spec.script.empty()) {
+    for (const auto& [relative, bytes] : job.files) folder.write(relative, bytes);
+    std::map<std::string, std::string> settings = job.env;
+    if (!job.script.empty()) {
         fs::path script = folder.root_ / "session.script";
-        std::ofstream(script, std::ios::binary) << spec.script;
+        std::ofstream(script, std::ios::binary) << job.script;
         settings["VELCORA_SCRIPT"] = script.string();
     }
     std::vector<std::string> env = child_environment(settings);
-    std::vector<std::string> argv = {(fs::path(VELCORA_BUILD_DIR) / spec.program).string()};
-    argv.insert(argv.end(), spec.args.begin(), spec.args.end());
+    std::vector<std::string> argv = {(fs::path(VELCORA_BUILD_DIR) / job.program).string()};
+    argv.insert(argv.end(), job.args.begin(), job.args.end());
     std::vector<char*> envp = pointers_to(env);
     std::vector<char*> argvp = pointers_to(argv);
     std::string work = folder.path().string();
 
     Pipe in, out, err;
-    int null_in = spec.input.empty() ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+    int null_in = job.input.empty() ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -199,9 +199,9 @@ RunResult run_program(const TestFolder& folder, const RunSpec& spec) {
     close_fd(&err.write_end);
 
     RunResult result;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(spec.timeout_s);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(job.timeout_s);
     int status = 0;
-    if (!exchange(in.write_end, out.read_end, err.read_end, spec.input, &result, deadline) ||
+    if (!exchange(in.write_end, out.read_end, err.read_end, job.input, &result, deadline) ||
         !wait_for_exit(pid, deadline, &status)) {
         result.timed_out = true;
         kill(-pid, SIGKILL);

@@ -31,7 +31,7 @@ public:
     bool exists(const std::string& relative) const;
 
 private:
-    friend RunResult run_program(const TestFolder& folder, const RunSpec& spec);
+    friend RunResult run_program(const TestFolder& folder, const RunSpec& job);
     std::filesystem::path root_;
     std::filesystem::path work_;
 };
@@ -61,7 +61,7 @@ struct RunResult {
 };
 
 // Runs the program in `folder` and waits for it to end.
-RunResult run_program(const TestFolder& folder, const RunSpec& spec);
+RunResult run_program(const TestFolder& folder, const RunSpec& job);
 
 // An 8-bit indexed image: pixel = palette index.
 struct IndexedImage {

@@ -15,12 +15,12 @@ namespace {
 
 RunResult run_tool(const TestFolder& folder, const std::string& program, std::vector<std::string> args,
                    const std::string& cd, const std::string& script = "", const std::string& audio = "off") {
-    RunSpec spec;
-    spec.program = program;
-    spec.args = std::move(args);
-    spec.env = {{"VELCORA_CD", cd}, {"VELCORA_AUDIO", audio}};
-    spec.script = script;
-    return run_program(folder, spec);
+    RunSpec job;
+    job.program = program;
+    job.args = std::move(args);
+    job.env = {{"VELCORA_CD", cd}, {"VELCORA_AUDIO", audio}};
+    job.script = script;
+    return run_program(folder, job);
 }
 
 // Lines stamped on track 2 of a disc whose tracks start at fractions of a

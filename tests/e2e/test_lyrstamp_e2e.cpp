@@ -15,13 +15,13 @@ constexpr int kFailure = 255;  // the tool's -1
 RunResult run_lyrstamp(const TestFolder& folder, std::vector<std::string> args, const std::string& input,
                        const std::string& script, const std::string& cd = "disc.cue") {
     make_silent_disc(folder.path().string(), "disc", 3, 750);
-    RunSpec spec;
-    spec.program = "lyrstamp";
-    spec.args = std::move(args);
-    spec.env = {{"VELCORA_CD", cd}};
-    spec.files = {{"in.txt", input}};
-    spec.script = script;
-    return run_program(folder, spec);
+    RunSpec job;
+    job.program = "lyrstamp";
+    job.args = std::move(args);
+    job.env = {{"VELCORA_CD", cd}};
+    job.files = {{"in.txt", input}};
+    job.script = script;
+    return run_program(folder, job);
 }
 
 // Keys at 1.5 s, 3.5 s, 6.5 s and 7.5 s into track 2, which starts at 0:10 of

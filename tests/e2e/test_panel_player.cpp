@@ -41,16 +41,16 @@ struct Player {
 // and reads back the shots it names "0.png", "1.png", ... in order.
 Player run_player(bool with_disc, const std::string& script, int shots) {
     TestFolder folder;
-    RunSpec spec{.program = "velcora",
+    RunSpec job{.program = "velcora",
                  .files = {{"color.set", color_set()}, {"Velcora.ini", "GUILOOP=1\r\nCDINFO=10\r\n"}},
                  .script = script};
     if (with_disc) {
         std::vector<TestTrack> tracks;
         for (int seconds : kTrackSeconds) tracks.push_back({seconds * 75});
-        spec.env["VELCORA_CD"] = make_test_disc(folder.path().string(), "disc", tracks);
+        job.env["VELCORA_CD"] = make_test_disc(folder.path().string(), "disc", tracks);
     }
     Player player;
-    player.run = run_program(folder, spec);
+    player.run = run_program(folder, job);
     for (int i = 0; i < shots; ++i) {
         IndexedImage image;
         std::string error;

@@ -72,14 +72,14 @@ struct PlayerRun {
 // Runs the player and reads back the shots named "0.png", "1.png", ...
 Player run_player(const PlayerRun& how) {
     TestFolder folder;
-    RunSpec spec{.program = "velcora",
+    RunSpec job{.program = "velcora",
                  .env = how.env,
                  .files = {{"color.set", color_set()}, {"Velcora.ini", how.ini}},
                  .script = how.script};
-    if (how.disc) spec.env["VELCORA_CD"] = make_sound_disc(folder.path().string(), how.loud);
-    if (how.wav) spec.env["VELCORA_AUDIO"] = "wav:out.wav";
+    if (how.disc) job.env["VELCORA_CD"] = make_sound_disc(folder.path().string(), how.loud);
+    if (how.wav) job.env["VELCORA_AUDIO"] = "wav:out.wav";
     Player player;
-    player.run = run_program(folder, spec);
+    player.run = run_program(folder, job);
     for (int i = 0; i < how.shots; ++i) {
         IndexedImage image;
         std::string error;
