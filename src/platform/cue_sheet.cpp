@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <libcue.h>
-#include <sndfile.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
+
+#include "platform/audio_file.h"
 
 namespace {
 
@@ -177,18 +179,10 @@ FileLength measure(const DiscFile& file) {
         }
         return length;
     }
-    SF_INFO info{};
-    SNDFILE* sound = sf_open(file.path.c_str(), SFM_READ, &info);
-    if (sound == nullptr) {
-        length.error = sf_strerror(nullptr);
-        return length;
-    }
-    if (info.samplerate != kSampleRate) {
-        length.error = "sample rate " + std::to_string(info.samplerate) + " Hz, a disc needs 44100 Hz";
-    } else {
-        length.units = info.frames;
-    }
-    sf_close(sound);
+    // Files at other rates are heard resampled to the disc's rate, so their
+    // length is counted in the disc's sample frames.
+    const std::unique_ptr<AudioFile> sound = AudioFile::open(file.path, &length.error);
+    if (sound) length.units = sound->frames();
     return length;
 }
 

@@ -157,13 +157,15 @@ TEST(CueSheetLayout, NinetyNineTracksAreWholeAndTheHundredthDoesNotSpoilThem) {
     }
 }
 
-TEST(CueSheetLayout, WaveOfAnotherRateIsRefusedByName) {
+TEST(CueSheetLayout, WaveOfAnotherRateKeepsItsLengthInTime) {
     ScratchDir dir;
-    write_counting_wav("w.wav", 588, 2, 48000, 0);
+    // Two seconds at 48 kHz are two seconds of the disc: 150 sectors.
+    write_counting_wav("w.wav", 96000, 2, 48000, 0);
     write_host_file("disc.cue", "FILE w.wav WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n");
     CueReadResult read = read_cue_sheet("disc.cue");
-    EXPECT_TRUE(read.layout.toc.tracks.empty());
-    EXPECT_NE(join(read.problems).find("w.wav: sample rate 48000 Hz"), std::string::npos) << join(read.problems);
+    EXPECT_TRUE(read.problems.empty()) << join(read.problems);
+    ASSERT_EQ(read.layout.toc.tracks.size(), 1u);
+    EXPECT_EQ(read.layout.toc.leadout, 150);
 }
 
 // Sector k of the file starts with the sample k + 1 (left) and -(k + 1).
