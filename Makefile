@@ -60,3 +60,20 @@ fuzz: deps
 		$(patsubst fuzz/%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
 	@sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 # --- end of fuzzing ----------------------------------------------------------
+
+# --- perf: the player against the I/O floor and a peer player --------------
+# Each script prints its figures and the spread of its rounds; see
+# docs/performance.md. PERF_SECONDS is the measured window of the process
+# benchmarks, PERF_ROUNDS their rounds. The start-up benchmark needs root
+# (uprobes) and is skipped without it. The playback benchmark installs mpv
+# when missing.
+PERF_SECONDS ?= 60
+PERF_ROUNDS  ?= 3
+.PHONY: perf
+perf: build
+	@$(BUILD)/bench/bench_library
+	-@sh bench/perf_playback.sh $(BUILD) $(PERF_SECONDS) 10 $(PERF_ROUNDS)
+	-@sh bench/perf_idle.sh $(BUILD) $(PERF_SECONDS) 8 $(PERF_ROUNDS)
+	-@if [ "$$(id -u)" = 0 ] && command -v perf >/dev/null; then sh bench/perf_startup.sh $(BUILD) 5; \
+		else echo "perf_startup.sh skipped: needs root and perf"; fi
+# --- end of perf -------------------------------------------------------------

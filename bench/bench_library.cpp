@@ -1,11 +1,16 @@
 // The library is read whole at every disc insertion and rewritten whole at
-// every save. Over a library of 100 000 records (about 78 MB) the lookup
-// should take at most twice what `wc -l` needs to read the same file, and
-// the save at most three times a `cp` of it followed by one fsync; each
-// benchmark reports its time as a multiple of that yardstick, measured on
-// the same file in the same run.
+// every save. At 1 000, 10 000 and 100 000 records (the largest about 78 MB)
+// the lookup should take at most twice what `wc -l` needs to read the same
+// file, and the save at most three times a `cp` of it followed by one fsync.
+// Each benchmark reports its time as a multiple of that yardstick, measured
+// on the same file in the same run, in processor time (user + system, the
+// yardstick's child processes included: it hardly changes with the load of
+// a shared machine) and in wall time (which holds the waits for the disk).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,11 +28,13 @@
 #include "platform/machine.h"
 #include "player/cdlist.h"
 
+extern char** environ;
+
 namespace {
 
-constexpr int kRecords = 100'000;
 constexpr int kTracks = 12;
 constexpr int kFramesPerSecond = 75;
+constexpr int kRuns = 5;
 
 std::string field(std::string text, size_t width) {
     text.resize(width, ' ');
@@ -35,52 +42,90 @@ std::string field(std::string text, size_t width) {
 }
 
 // Each record has lengths of its own (its first two tracks spell its
-// number); the disc in the drive is the last record's, so the whole file is
-// read before the match.
+// number, from 60 s up). The disc in the drive is the last record's, whose
+// first track is shorter than any other's, so at every size the whole file
+// is read before the match.
 int track_seconds(int record, int track) {
     if (track == 1) return 60 + record % 400;
     if (track == 2) return 60 + record / 400 % 400;
     return 60 + track * 13;
 }
 
-std::string library_text() {
-    std::string text;
-    text.reserve(size_t(kRecords) * 800);
+int target_seconds(int track) { return track == 1 ? 59 : track_seconds(0, track); }
+
+const char kTargetTitle[] = "Title of the disc in the drive";
+
+std::string record_text(const std::string& title, int (*seconds_of_track)(int, int), int record) {
+    std::string text = "##\r\n" + field(title, 42) + "\r\n" + field("Artist", 42) + "\r\n" + field("Label", 42) +
+                       "\r\n" + field("", 10) + "\r\n12\r\n" + field("PIC", 8) + "\r\n" + field("WRD", 6) + "\r\n";
     char line[16];
-    for (int r = 0; r < kRecords; ++r) {
-        text += "##\r\n" + field("Title of record " + std::to_string(r), 42) + "\r\n" + field("Artist", 42) +
-                "\r\n" + field("Label", 42) + "\r\n" + field("", 10) + "\r\n12\r\n" + field("PIC", 8) + "\r\n" +
-                field("WRD", 6) + "\r\n";
-        for (int t = 1; t <= kTracks; ++t) {
-            const int seconds = track_seconds(r, t);
-            std::snprintf(line, sizeof line, "%02d'%02d\r\n", seconds / 60, seconds % 60);
-            text += line + field("Track title " + std::to_string(t), 42) + "\r\n";
-        }
+    for (int t = 1; t <= kTracks; ++t) {
+        const int seconds = seconds_of_track(record, t);
+        std::snprintf(line, sizeof line, "%02d'%02d\r\n", seconds / 60, seconds % 60);
+        text += line + field("Track title " + std::to_string(t), 42) + "\r\n";
     }
     return text;
 }
 
-double seconds_of(void (*work)()) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+std::string library_text(int records) {
+    std::string text;
+    text.reserve(size_t(records) * 800);
+    for (int r = 0; r < records - 1; ++r) text += record_text("Title of record " + std::to_string(r), track_seconds, r);
+    text += record_text(kTargetTitle, [](int, int track) { return target_seconds(track); }, 0);
+    return text;
 }
 
-// The best of five runs: the yardstick at its fastest.
-double best_of_five(void (*work)()) {
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) best = std::min(best, seconds_of(work));
+// Processor time of this process and of its waited-for children.
+double cpu_seconds() {
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+struct Cost {
+    double cpu = 1e9;
+    double wall = 1e9;
+};
+
+// The best of `runs` runs on each clock: the work at its fastest, so a
+// busy machine disturbs the ratio least.
+template <typename Work>
+Cost best_cost(int runs, Work work) {
+    Cost best;
+    for (int i = 0; i < runs; ++i) {
+        const double cpu = cpu_seconds();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best.cpu = std::min(best.cpu, cpu_seconds() - cpu);
+    }
     return best;
 }
 
-void run(const char* command) {
-    if (std::system(command) != 0) std::fprintf(stderr, "failed: %s\n", command);
+// Runs a command without a shell, so only the command itself is measured.
+void run(std::vector<const char*> argv) {
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv.data()), environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || status != 0) {
+        std::fprintf(stderr, "failed: %s\n", argv[0]);
+    }
+    posix_spawn_file_actions_destroy(&actions);
 }
 
-void count_lines() { run("wc -l tond.cdl > /dev/null"); }
+void count_lines() { run({"wc", "-l", "tond.cdl"}); }
 
 void copy_and_sync() {
-    run("cp tond.cdl copy.cdl");
+    run({"cp", "tond.cdl", "copy.cdl"});
     const int fd = open("copy.cdl", O_RDONLY);
     if (fd >= 0) {
         fsync(fd);
@@ -88,16 +133,13 @@ void copy_and_sync() {
     }
 }
 
-// The scratch folder with the library and the last record's disc in the
-// drive, its model built.
-struct LibraryFolder {
-    ScratchDir dir;
+// The scratch folder with the target record's disc in the drive; the
+// library in it has `records` records.
+class LibraryFolder {
+public:
     LibraryFolder() {
-        write_host_file("tond.cdl", library_text());
         std::vector<TestTrack> tracks;
-        for (int t = 1; t <= kTracks; ++t) {
-            tracks.push_back(TestTrack{track_seconds(kRecords - 1, t) * kFramesPerSecond});
-        }
+        for (int t = 1; t <= kTracks; ++t) tracks.push_back(TestTrack{target_seconds(t) * kFramesPerSecond});
         setenv("VELCORA_CD", make_test_disc(".", "disc", tracks).c_str(), 1);
         machine_boot_for_tests();
         cdrom_boot();
@@ -108,43 +150,61 @@ struct LibraryFolder {
         CD_ChkDriveSetBuf();
         CDL_Set();
     }
+    void hold(int records) {
+        if (records == records_) return;
+        write_host_file("tond.cdl", library_text(records));
+        records_ = records;
+    }
+
+private:
+    ScratchDir dir_;
+    int records_ = 0;
 };
 
 // Made at the first benchmark, removed with its files when the run ends.
-LibraryFolder& library_folder() {
+LibraryFolder& library_folder(int records) {
     static LibraryFolder folder;
+    folder.hold(records);
     return folder;
 }
 
-// Both sides at their best run, so a busy machine disturbs the ratio least.
-void report(benchmark::State& state, double best, double yardstick) {
-    state.counters["best_ms"] = best * 1000;
-    state.counters["yardstick_ms"] = yardstick * 1000;
-    state.counters["times_yardstick"] = best / yardstick;
+void report(benchmark::State& state, const Cost& best, const Cost& yardstick) {
+    state.counters["cpu_ms"] = best.cpu * 1000;
+    state.counters["yardstick_cpu_ms"] = yardstick.cpu * 1000;
+    state.counters["times_yardstick_cpu"] = best.cpu / yardstick.cpu;
+    state.counters["wall_ms"] = best.wall * 1000;
+    state.counters["yardstick_wall_ms"] = yardstick.wall * 1000;
+    state.counters["times_yardstick_wall"] = best.wall / yardstick.wall;
 }
 
 void BM_LibraryLookup(benchmark::State& state) {
-    library_folder();
-    const double wc = best_of_five(count_lines);
-    double best = 1e9;
+    library_folder(int(state.range(0)));
+    const Cost wc = best_cost(kRuns, count_lines);
+    Cost best;
     for (auto _ : state) {
         CDL_Set();
-        best = std::min(best, seconds_of([] { CDLFILE_Read(0); }));
+        const Cost one = best_cost(1, [] { CDLFILE_Read(0); });
+        best.cpu = std::min(best.cpu, one.cpu);
+        best.wall = std::min(best.wall, one.wall);
     }
     char title[64];
     CDL_GetTitle(title);
-    if (std::string(title) != "Title of record " + std::to_string(kRecords - 1)) state.SkipWithError("no match");
+    if (std::string(title).rfind(kTargetTitle, 0) != 0) state.SkipWithError("no match");
     report(state, best, wc);
 }
-BENCHMARK(BM_LibraryLookup)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LibraryLookup)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_LibrarySave(benchmark::State& state) {
-    library_folder();
-    const double cp = best_of_five(copy_and_sync);
-    double best = 1e9;
-    for (auto _ : state) best = std::min(best, seconds_of([] { CDLFILE_Read(1); }));
+    library_folder(int(state.range(0)));
+    const Cost cp = best_cost(kRuns, copy_and_sync);
+    Cost best;
+    for (auto _ : state) {
+        const Cost one = best_cost(1, [] { CDLFILE_Read(1); });
+        best.cpu = std::min(best.cpu, one.cpu);
+        best.wall = std::min(best.wall, one.wall);
+    }
     report(state, best, cp);
 }
-BENCHMARK(BM_LibrarySave)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LibrarySave)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -154,8 +154,9 @@ bool read_record(DosTextLines& lines, const DiscKey& key, bool keep_all, Library
     bool matches = true;
     for (int t = 1; t <= record->count; ++t) {
         if (!matches && !keep_all) {
-            if (!lines.next(&line, &raw) || !lines.next(&line, &raw)) return true;
-            continue;
+            // The record's other tracks, two lines each.
+            if (!lines.skip(2 * size_t(record->count - t + 1))) return true;
+            break;
         }
         if (!lines.next(&line, &raw)) return true;
         if (matches) {

@@ -1,7 +1,28 @@
 #include "library/dos_lines.h"
 
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr size_t kBufferBytes = 256 * 1024;
+
+#if defined(__SSE2__)
+constexpr size_t kScanBytes = 64;
+
+// Bit i set: byte i of the 64 at `bytes` is a LF.
+uint64_t line_ends(const char* bytes) {
+    const __m128i newline = _mm_set1_epi8('\n');
+    uint64_t ends = 0;
+    for (size_t i = 0; i < kScanBytes; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        ends |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline)))) << i;
+    }
+    return ends;
+}
+#endif
 }  // namespace
 
 DosTextLines::DosTextLines(FILE* file) : file_(file), buffer_(kBufferBytes) {}
@@ -58,4 +79,59 @@ bool DosTextLines::next_slowly(std::string_view* line, size_t* raw) {
         *line = {at, length};
         return true;
     }
+}
+
+bool DosTextLines::skip(size_t count) {
+    std::string_view line;
+    size_t raw;
+    while (count > 0) {
+        count -= skip_quickly(count);
+        if (count == 0) break;
+        if (!next(&line, &raw)) return false;
+        --count;
+    }
+    return true;
+}
+
+// Passes over up to `count` lines when every one of them is a line next()
+// takes at once: it starts a whole window before the end of the buffer and
+// its LF comes within 98 bytes (a value and its LF in 99 bytes, whatever
+// precedes the LF). The LFs are counted 64 bytes at a time; at the first
+// other line it stops, at a line's start, and next() reads on. Returns how
+// many lines it passed over.
+size_t DosTextLines::skip_quickly(size_t count) {
+#if defined(__SSE2__)
+    constexpr size_t kLongestTaken = kValueBytes - 1;  // bytes before the LF
+    const char* const data = buffer_.data();
+    size_t passed = 0;
+    size_t block = pos_;
+    size_t line_start = pos_;
+    // Blocks are scanned while they lie wholly before the last start next()
+    // takes at once.
+    while (block + kScanBytes + kLineWindow <= len_) {
+        uint64_t ends = line_ends(data + block);
+        if (ends == 0) {
+            if (block + kScanBytes - line_start > kLongestTaken) break;
+            block += kScanBytes;
+            continue;
+        }
+        // The block's first LF ends the line begun before it; later LFs are
+        // less than 64 bytes apart.
+        if (block + size_t(__builtin_ctzll(ends)) - line_start > kLongestTaken) break;
+        const size_t here = size_t(__builtin_popcountll(ends));
+        if (passed + here >= count) {
+            for (size_t i = passed + 1; i < count; ++i) ends &= ends - 1;
+            pos_ = block + size_t(__builtin_ctzll(ends)) + 1;
+            return count;
+        }
+        passed += here;
+        line_start = block + 63 - size_t(__builtin_clzll(ends)) + 1;
+        block += kScanBytes;
+    }
+    pos_ = line_start;
+    return passed;
+#else
+    (void)count;
+    return 0;
+#endif
 }

@@ -40,6 +40,9 @@ public:
         }
         return next_slowly(line, raw);
     }
+    // Passes over `count` lines, as `count` calls of next() would; false
+    // when the file ends first. A lookup passes over most of the library.
+    bool skip(size_t count);
     // What kfgets gives for a line: its bytes up to a NUL.
     static std::string_view value(std::string_view line) { return line.substr(0, strnlen(line.data(), line.size())); }
     bool failed() const { return failed_; }
@@ -59,6 +62,7 @@ private:
     static constexpr size_t kLineWindow = kValueBytes + 2;
 
     bool next_slowly(std::string_view* line, size_t* raw);
+    size_t skip_quickly(size_t count);
     void fill();
 
     FILE* file_;

@@ -70,6 +70,57 @@ TEST(DosTextLines, ReadsEveryFileAsKfgetsDoes) {
     }
 }
 
+// Passing over lines lands where reading them does: after skip(n) the
+// next value is the (n+1)th value read, for every n, and skip fails just
+// when the file has no n lines.
+TEST(DosTextLines, SkipsLinesAsReadingThemWould) {
+    const size_t edge = 256 * 1024;
+    std::string mixed;
+    for (int i = 0; i < 40; ++i) {
+        mixed += "05'07\r\n" + bytes_of(size_t(i) % 7 * 15, 't') + "\r\n" + bytes_of(97 + size_t(i) % 4, 'u') +
+                 (i % 3 == 0 ? "\n" : "\r\n");
+    }
+    std::string every_length;
+    for (size_t n = 0; n < 130; ++n) every_length += bytes_of(n, 'k') + (n % 2 ? "\r\n" : "\n");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"short, long and 97 to 100 byte lines, LF and CR LF ends", mixed},
+        {"lines of every length up to 129 bytes", every_length},
+        {"lone CRs and a final CR", "a\rb\r\r\nc\r\n" + bytes_of(99, 'f') + "\r"},
+        {"250 bytes in one line among short ones", "x\r\n" + bytes_of(250, 'e') + "\r\ny\r\n" + mixed + "z"},
+        {"lines across the buffer's edge", bytes_of(edge - 3000, '\n') + mixed + every_length},
+        {"NUL bytes", std::string("ab\0cd\r\nef\r\n", 11) + mixed},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_host_file("LINES.TXT", c.bytes);
+        bool failed = true;
+        const std::vector<std::string> values = buffered_values("LINES.TXT", &failed);
+        for (size_t n = 0; n <= values.size(); ++n) {
+            // Of a long run of empty lines only some counts are tried.
+            if (values.size() > 1000 && n > 10 && n + 400 < values.size() && n % 97 != 0) continue;
+            FILE* file = dos_fopen("LINES.TXT", "rb");
+            DosTextLines lines(file);
+            std::string_view line;
+            size_t raw;
+            EXPECT_TRUE(lines.skip(n)) << c.what << ", " << n;
+            if (n < values.size()) {
+                ASSERT_TRUE(lines.next(&line, &raw)) << c.what << ", " << n;
+                EXPECT_EQ(DosTextLines::value(line), values[n]) << c.what << ", " << n;
+            } else {
+                EXPECT_FALSE(lines.next(&line, &raw)) << c.what << ", " << n;
+            }
+            std::fclose(file);
+        }
+        FILE* file = dos_fopen("LINES.TXT", "rb");
+        DosTextLines lines(file);
+        EXPECT_FALSE(lines.skip(values.size() + 1)) << c.what;
+        std::fclose(file);
+    }
+}
+
 TEST(DosTextLines, ReportsAFileThatCannotBeRead) {
     ScratchDir dir;
     std::filesystem::create_directory("FOLDER");
