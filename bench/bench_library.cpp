@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../tests/scratch_dir.h"
+#include "../tests/disc_in_model.h"
 #include "../tests/test_discs.h"
 #include "cd/cdplay.h"
 #include "library/cdlfile.h"
@@ -142,13 +143,7 @@ public:
         for (int t = 1; t <= kTracks; ++t) tracks.push_back(TestTrack{target_seconds(t) * kFramesPerSecond});
         setenv("VELCORA_CD", make_test_disc(".", "disc", tracks).c_str(), 1);
         machine_boot_for_tests();
-        cdrom_boot();
-        CD_GetVer();
-        CD_DrvSet();
-        CD_GetDiskInfoSetBuf();
-        CD_LocateSetBuf();
-        CD_ChkDriveSetBuf();
-        CDL_Set();
+        read_disc_into_model();
     }
     void hold(int records) {
         if (records == records_) return;

@@ -10,6 +10,7 @@
 #include "platform/grx.h"
 #include "platform/machine.h"
 #include "player/cdlist.h"
+#include "disc_in_model.h"
 #include "test_discs.h"
 
 inline void boot_graphics_machine() {
@@ -33,11 +34,5 @@ inline void boot_machine_with_disc() {
     set_quiet_machine_environment();
     setenv("VELCORA_CD", make_test_disc(".", "disc", fuzz_disc_tracks()).c_str(), 1);
     machine_boot_for_tests();
-    cdrom_boot();
-    CD_GetVer();
-    CD_DrvSet();
-    CD_GetDiskInfoSetBuf();
-    CD_LocateSetBuf();
-    CD_ChkDriveSetBuf();
-    CDL_Set();
+    read_disc_into_model();
 }
