@@ -363,8 +363,8 @@ constexpr const char* kLoopIcon0Picture[kIconSide] = {
     "................................",
 };
 
-// Repeat track: a closed loop, one arrow below it.
-constexpr const char* kLoopIcon1Picture[kIconSide] = {
+// The closed loop of the two repeat icons, from the top row.
+constexpr const char* kRepeatLoopRows[] = {
     "............#...................",
     "............##..................",
     "............###.................",
@@ -379,8 +379,11 @@ constexpr const char* kLoopIcon1Picture[kIconSide] = {
     ".##..................##.........",
     "..####################..........",
     "...##################...........",
-    "................................",
-    "................................",
+};
+constexpr int kRepeatArrowsRow = 16;
+
+// Repeat track: the loop, one arrow below it.
+constexpr const char* kOneArrowRows[] = {
     "..........#.....................",
     "..........##....................",
     "..........###...................",
@@ -388,35 +391,10 @@ constexpr const char* kLoopIcon1Picture[kIconSide] = {
     "..........###...................",
     "..........##....................",
     "..........#.....................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
 };
 
-// Repeat disc: a closed loop, two arrows below it.
-constexpr const char* kLoopIcon2Picture[kIconSide] = {
-    "............#...................",
-    "............##..................",
-    "............###.................",
-    "...##################...........",
-    "..####################..........",
-    ".##.........###......##.........",
-    ".##.........##.......##.........",
-    ".##.........#........##.........",
-    ".##..................##.........",
-    ".##..................##.........",
-    ".##..................##.........",
-    ".##..................##.........",
-    "..####################..........",
-    "...##################...........",
-    "................................",
-    "................................",
+// Repeat disc: the loop, two arrows below it.
+constexpr const char* kTwoArrowsRows[] = {
     ".......#.....#..................",
     ".......##....##.................",
     ".......###...###................",
@@ -424,16 +402,15 @@ constexpr const char* kLoopIcon2Picture[kIconSide] = {
     ".......###...###................",
     ".......##....##.................",
     ".......#.....#..................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
 };
+
+template <int N>
+constexpr IconTable repeat_icon(const char* const (&arrows)[N]) {
+    IconTable table{};
+    draw_icon_rows(table, kRepeatLoopRows, 0);
+    draw_icon_rows(table, arrows, kRepeatArrowsRow);
+    return table;
+}
 
 // Input, with an arrow beneath its last letters.
 constexpr const char* kProgIconPicture[kIconSide] = {
@@ -555,8 +532,8 @@ IconTable stopicon = icon_from_picture(kStopiconPicture);
 IconTable pluseicon = icon_from_picture(kPluseiconPicture);
 IconTable eject_icon = icon_from_picture(kEjectIconPicture);
 IconTable loop_icon0 = icon_from_picture(kLoopIcon0Picture);
-IconTable loop_icon1 = icon_from_picture(kLoopIcon1Picture);
-IconTable loop_icon2 = icon_from_picture(kLoopIcon2Picture);
+IconTable loop_icon1 = repeat_icon(kOneArrowRows);
+IconTable loop_icon2 = repeat_icon(kTwoArrowsRows);
 IconTable prog_icon = icon_from_picture(kProgIconPicture);
 IconTable title_icon = icon_from_picture(kTitleIconPicture);
 IconTable ar_icon = icon_from_picture(kArIconPicture);

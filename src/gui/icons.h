@@ -10,15 +10,21 @@ constexpr int kIconSide = 32;
 constexpr int kIconTableBytes = 256;
 using IconTable = std::array<unsigned char, kIconTableBytes>;
 
-// A table from a picture of 32 rows of 32 characters: '#' is a set pixel,
-// anything else clear.
-constexpr IconTable icon_from_picture(const char* const (&rows)[kIconSide]) {
-    IconTable table{};
-    for (int r = 0; r < kIconSide; ++r) {
+// Sets the pixels of `rows` (each 32 characters, '#' a set pixel, anything
+// else clear) from row `first_row` of the table down.
+template <int N>
+constexpr void draw_icon_rows(IconTable& table, const char* const (&rows)[N], int first_row) {
+    for (int r = 0; r < N; ++r) {
         for (int c = 0; c < kIconSide; ++c) {
-            if (rows[r][c] == '#') table[r * 4 + c / 8] |= static_cast<unsigned char>(0x80 >> (c % 8));
+            if (rows[r][c] == '#') table[(first_row + r) * 4 + c / 8] |= static_cast<unsigned char>(0x80 >> (c % 8));
         }
     }
+}
+
+// A table from a picture of 32 rows of 32 characters.
+constexpr IconTable icon_from_picture(const char* const (&rows)[kIconSide]) {
+    IconTable table{};
+    draw_icon_rows(table, rows, 0);
     return table;
 }
 
