@@ -82,13 +82,6 @@ void close_window() {
     Pushexit(0, 0);
 }
 
-// The SB switch is looked up afresh each time, as the configuration is.
-bool sound_card_enabled() {
-    char value[kTokFieldBytes] = "";
-    TokGet("SB", value);
-    return std::strcmp(value, "YES") == 0;
-}
-
 }  // namespace
 
 void build_main_window() {
@@ -101,7 +94,7 @@ void build_main_window() {
     EditDialogInit();
     CD_TitleInit();
     TimeInit();
-    if (sound_card_enabled()) {
+    if (sb_switched_on()) {
         in_sb();
         SBcInit();
     }
@@ -125,7 +118,7 @@ int velcora() {
     GUI_SetGUILoop();
     Cdshowloop();
     GUI_Main();
-    if (sound_card_enabled()) ksb_end();
+    if (sb_switched_on()) ksb_end();
     velcoraend();
     MouseUnInit();
     graphic_end();

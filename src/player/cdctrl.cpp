@@ -1,7 +1,6 @@
 #include "player/cdctrl.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "app/tok.h"
 #include "app/velcora.h"
@@ -304,9 +303,7 @@ void Cdshowloop() {
 
 void IntCD() {
     ++inc;
-    char sb[kTokFieldBytes] = "";
-    TokGet("SB", sb);
-    if (std::strcmp(sb, "YES") == 0) ksb_show();
+    if (sb_switched_on()) ksb_show();
     if (inc < CD_INFO_SHOW_LOOP) return;
     inc = 0;
 

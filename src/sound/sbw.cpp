@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "app/tok.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
@@ -116,3 +118,9 @@ int ksb_intr() {
 void ksb_end() { sb_cleanup(); }
 
 void ksb_watch(MeterWatch observer) { watch = observer; }
+
+bool sb_switched_on() {
+    char value[kTokFieldBytes] = "";
+    TokGet("SB", value);
+    return std::strcmp(value, "YES") == 0;
+}

@@ -5,6 +5,10 @@
 // The bar is drawn from the card's interrupt, inside the meter's strip
 // (252, 208)-(631, 224).
 
+// Whether the configuration switches the sound card on (SB is exactly
+// "YES"); looked up afresh at every call, as the configuration always is.
+bool sb_switched_on();
+
 // Start-up when SB is "YES": initialises the driver, or prints
 // "Cannot init card\n" and ends the program with status 1; then allocates the
 // recording buffer.
