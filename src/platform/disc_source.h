@@ -3,6 +3,8 @@
 // Disc images and real drives both stand behind this interface, so the
 // drive model does not care where the sectors come from.
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 // One CD sector of audio: 1/75 s of 44.1 kHz 16-bit stereo.
@@ -31,10 +33,21 @@ struct DiscToc {
     int last() const { return first + int(tracks.size()) - 1; }
 };
 
+// What a disc says of itself: CD-Text of a sheet or of a pressed disc, or
+// the tags of a folder's files. UTF-8; a text the disc does not carry is
+// empty, a track without a title has no entry.
+struct DiscTexts {
+    std::string title;
+    std::string performer;
+    std::map<int, std::string> track_titles;  // by track number
+};
+
 class DiscSource {
 public:
     virtual ~DiscSource() = default;
     virtual const DiscToc& toc() const = 0;
+    // The disc's own texts; none by default.
+    virtual DiscTexts texts() const { return {}; }
     // Fills `sectors` sectors from HSG address `first` with interleaved
     // stereo samples. Data sectors, gaps and anything that cannot be read
     // come out as silence, as a drive's audio output mutes them. Safe to
