@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test test-asan demo demo-files bench clean
+.PHONY: all deps configure build test test-asan demo demo-files bench clean install package
 
 all: build
 
@@ -28,11 +28,42 @@ test-asan: deps
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
-demo-files: build
+# What the demo runs: the player, the demo generator and the default
+# settings files beside the player.
+DEMO_TARGETS = velcora make_demo_files velcora_defaults
+
+demo-files: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	@$(BUILD)/make_demo_files $(BUILD)/demo
 
 demo: demo-files
 	@sh scripts/run-demo.sh $(BUILD)
+
+# `make demo` looks for a display before anything is built. Without one the
+# script prints how to run headless, and make runs nothing and ends with
+# status 1 (a failing recipe would give make's own 2): question mode (-q)
+# finds the phony goal out of date.
+ifeq ($(MAKECMDGOALS),demo)
+ifneq ($(shell sh scripts/run-demo.sh --check $(BUILD) && echo found),found)
+MAKEFLAGS += -q
+endif
+endif
+
+# --- install and package: the programs, the default settings files, the
+# desktop entry, AppStream metadata, icon and manual pages under PREFIX (and
+# DESTDIR, as usual); a Debian package of the same in $(BUILD). -------------
+PREFIX ?= /usr/local
+INSTALL_TARGETS = velcora lyrstamp lrc2wrd wrd2lrc velcora_defaults
+
+install: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS) > /dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALL_TARGETS)
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALL_TARGETS)
+	@cd $(BUILD) && cpack -G DEB
+# --- end of install and package ----------------------------------------------
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done

@@ -1,7 +1,9 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/cd_audio.h"
 #include "platform/cdrom.h"
@@ -16,9 +18,18 @@ namespace {
 bool powered_on = false;
 bool booted = false;
 
+// A path is named from the folder the program was started in; the changer
+// lists its folder again at every tray close, by which time the player works
+// in its library folder (platform/home.h).
 std::string drive_setting() {
     const char* setting = std::getenv("VELCORA_CD");
-    if (setting != nullptr && *setting != '\0') return setting;
+    if (setting != nullptr && *setting != '\0') {
+        const std::string value = setting;
+        if (value == "off" || value == "none") return value;
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(value, error);
+        return error ? value : absolute.string();
+    }
     struct stat info;
     return stat("/dev/cdrom", &info) == 0 ? "/dev/cdrom" : "none";
 }

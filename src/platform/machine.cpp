@@ -1,12 +1,14 @@
 #include "platform/machine.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/bios.h"
 #include "platform/cdrom.h"
 #include "platform/clock.h"
 #include "platform/dosv.h"
 #include "platform/dpmi.h"
+#include "platform/home.h"
 #include "platform/host.h"
 #include "platform/sb16.h"
 #include "platform/script.h"
@@ -23,7 +25,11 @@ void power_on_core() {
 
 }  // namespace
 
-void machine_boot(const char* window_title) {
+void machine_boot(const char* window_title, WorkFolder folder) {
+    // The library folder is chosen (and made) before anything shows, and
+    // entered only after the devices have opened what the environment names.
+    std::string library;
+    if (folder == WorkFolder::library && !home_choose(&library)) std::exit(1);
     clock_init();
     power_on_core();
     host_init(window_title);
@@ -32,6 +38,7 @@ void machine_boot(const char* window_title) {
     sound_machine_boot();
     cdrom_boot();
     script_init();
+    if (!home_enter(library)) std::exit(1);
 }
 
 void machine_boot_for_tests() {

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/bios.h"
@@ -141,6 +143,15 @@ const char* parse_text(std::string_view text, Command* command) {
     return nullptr;
 }
 
+// Paths in a script are named from the folder the program was started in,
+// as the script's own path is; the player works in its library folder
+// (platform/home.h) by the time they are used.
+std::string from_start_folder(std::string_view path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::string(path), error);
+    return error ? std::string(path) : absolute.string();
+}
+
 // Parses one line without its comment and outer blanks into `command`.
 // Returns nullptr, or what is wrong with the line.
 const char* parse_command(std::string_view text, Command* command) {
@@ -173,11 +184,13 @@ const char* parse_command(std::string_view text, Command* command) {
         case Op::close:
             return args.empty() ? nullptr : "this command takes no arguments";
         case Op::shot:
-            command->path = trim(rest);
-            return ends_with_png(command->path) ? nullptr : "shot needs a file name ending in .png";
+            if (!ends_with_png(trim(rest))) return "shot needs a file name ending in .png";
+            command->path = from_start_folder(trim(rest));
+            return nullptr;
         case Op::insert:
-            command->path = trim(rest);
-            return command->path.empty() ? "insert needs the path of a disc image" : nullptr;
+            if (trim(rest).empty()) return "insert needs the path of a disc image";
+            command->path = from_start_folder(trim(rest));
+            return nullptr;
     }
     return nullptr;
 }

@@ -73,13 +73,16 @@ bool is_platform_setting(const char* entry) {
     return std::strncmp(entry, "VELCORA_", 8) == 0 || std::strncmp(entry, "BLASTER=", 8) == 0;
 }
 
+// The test's own environment, less the platform settings and any variable
+// the run sets itself (HOME, for one: getenv finds the first entry).
 std::vector<std::string> child_environment(const std::map<std::string, std::string>& settings) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        if (!is_platform_setting(*entry)) env.emplace_back(*entry);
-    }
     std::map<std::string, std::string> merged = kTestMachine;
     for (const auto& [name, value] : settings) merged[name] = value;
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string name(*entry, std::strcspn(*entry, "="));
+        if (!is_platform_setting(*entry) && merged.count(name) == 0) env.emplace_back(*entry);
+    }
     for (const auto& [name, value] : merged) env.push_back(name + "=" + value);
     return env;
 }
@@ -164,6 +167,9 @@ RunResult run_program(const TestFolder& folder, const RunSpec& job) {
     std::signal(SIGPIPE, SIG_IGN);
     for (const auto& [relative, bytes] : job.files) folder.write(relative, bytes);
     std::map<std::string, std::string> settings = job.env;
+    // The player keeps its library in the run folder unless the test says
+    // otherwise (an empty VELCORA_HOME counts as unset).
+    settings.try_emplace("VELCORA_HOME", folder.path().string());
     if (!job.script.empty()) {
         fs::path script = folder.root_ / "session.script";
         std::ofstream(script, std::ios::binary) << job.script;

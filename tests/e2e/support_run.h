@@ -37,11 +37,12 @@ private:
 };
 
 struct RunSpec {
-    std::string program{};  // a program of the build folder: "velcora", "lyrstamp", ...
+    std::string program{};  // a program of the build folder: "velcora", "lyrstamp", ...; or an absolute path
     std::vector<std::string> args{};
     // On top of the test machine (headless, virtual clock, audio off, empty
-    // CD tray); every other VELCORA_* variable and BLASTER of the test's own
-    // environment is removed, so runs do not depend on who starts them.
+    // CD tray, the run folder as VELCORA_HOME); every other VELCORA_*
+    // variable and BLASTER of the test's own environment is removed, so runs
+    // do not depend on who starts them.
     std::map<std::string, std::string> env{};
     std::map<std::string, std::string> files{};  // relative path -> bytes, written before the run
     std::string script{};  // session script text; none when empty

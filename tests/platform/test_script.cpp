@@ -122,7 +122,9 @@ TEST(ScriptRun, WaitsMakeTheNextCommandDueOnTheClock) {
     ASSERT_EQ(tray_events.size(), 4u);
     const TrayEvent expected[] = {{"eject", start},
                                   {"close", start + 100000},
-                                  {"insert disc one.cue", start + 100000},
+                                  // Named from the folder the program was started in.
+                                  {"insert " + (std::filesystem::current_path() / "disc one.cue").string(),
+                                   start + 100000},
                                   {"eject", start + 150000}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(tray_events[i].what, expected[i].what);
