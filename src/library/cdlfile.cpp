@@ -16,9 +16,12 @@
 namespace {
 
 constexpr char kLibrary[] = "tond.cdl";
-constexpr char kWorkFile[] = "tondbak.cdl";
-// The library's new text is assembled here and renamed over it.
-constexpr char kLibraryTemp[] = "tond.$$$";
+// The library as it was before the last save: a save that dropped records
+// (after a hand edit, say) can be undone from it.
+constexpr char kBackup[] = "tond.bak";
+// The fixed name earlier versions assembled the new library in; a killed
+// save left it behind.
+constexpr char kOldTemp[] = "tond.$$$";
 
 constexpr int kLineBytes = 100;  // a line as read: 99 bytes and the terminator
 constexpr int kTextWidth = 42;
@@ -252,28 +255,15 @@ void look_up() {
     Wrdload();
 }
 
-// The work file gets the new text first, as ever; the library is then
-// replaced by a copy of it in one rename, so a failure at any step leaves
-// the old library whole. Each file is written through a large buffer and
-// committed once; the work file goes to the disk while it is copied.
+// The new library is assembled straight into the file that replaces the
+// old one (see replace_file), which stays whole until then and is kept as
+// the backup.
 void save() {
     if (!disc_was_read()) return;
     FILE* library;
     if (!open_library(&library)) return;
-    FILE* work = dos_fopen(kWorkFile, "wb");
-    if (work == nullptr) {
-        std::fclose(library);
-        return;
-    }
-    const WriteBuffer buffer(work);
-    bool assembled = assemble(library, work);
+    replace_file(kLibrary, kBackup, [library](FILE* file) { return assemble(library, file); });
     std::fclose(library);
-    assembled = assembled && std::ferror(work) == 0 && start_commit(work);
-    if (assembled) {
-        replace_file(kLibrary, kLibraryTemp,
-                     [work](FILE* file) { return copy_file_bytes(kWorkFile, file) && commit_file(work); });
-    }
-    std::fclose(work);
 }
 
 }  // namespace
@@ -283,9 +273,14 @@ void CDLFILE_Read(int mode) {
     if (mode == 1) save();
 }
 
+void library_tidy_after_killed_save() {
+    recover_replaced_file(kLibrary, kBackup);
+    dos_remove(kOldTemp);
+}
+
 void CDLFILE_Add() {
     if (!disc_was_read()) return;
-    replace_file(kLibrary, kLibraryTemp, [](FILE* file) {
+    replace_file(kLibrary, nullptr, [](FILE* file) {
         CDLFILE_AddL1(file);
         return std::ferror(file) == 0;
     });

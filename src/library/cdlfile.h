@@ -8,6 +8,9 @@
 // mode 0: look the disc in the drive up (and load its lyrics);
 // mode 1: save the disc model's record into the library.
 void CDLFILE_Read(int mode);
+// At start, before the first save: finishes or removes what a save that
+// was killed left behind (see recover_replaced_file).
+void library_tidy_after_killed_save();
 // Creates (or truncates) tond.cdl holding the current disc's record only.
 void CDLFILE_Add();
 // Writes the current disc's record, taken from the disc model, to `file`,

@@ -11,16 +11,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "platform/audio_file.h"
+#include "platform/regular_file.h"
 
 namespace {
 
 // The last address a Red Book disc can name, 99:59:74.
 constexpr int64_t kMaxLeadout = 99 * 4500 + 59 * 75 + 74 - 150;
+// A sheet is a few kilobytes; a file far beyond that is no sheet.
+constexpr size_t kMostSheetBytes = 16 * 1024 * 1024;
 
 // What libcue does not tell: the type word of each FILE line, which FILE
 // line each track belongs to, and where a 100th track begins (libcue keeps
@@ -306,11 +307,11 @@ CueReadResult failure(const std::string& sheet, const std::string& why) {
 }  // namespace
 
 CueReadResult read_cue_sheet(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return failure(path, std::strerror(errno));
-    std::ostringstream raw;
-    raw << in.rdbuf();
-    SheetScan scan = scan_sheet(raw.str());
+    std::string why;
+    // A FIFO or a device in the sheet's place is not waited on.
+    std::string raw;
+    if (!read_regular_file(path, kMostSheetBytes, &raw, &why)) return failure(path, why);
+    SheetScan scan = scan_sheet(raw);
     Cd* cd = parse_quietly(scan.text);
     if (cd == nullptr) return failure(path, "not a cue sheet");
     int count = std::min(cd_get_ntrack(cd), int(scan.track_file.size()));

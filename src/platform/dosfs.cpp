@@ -12,6 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/bios.h"
+#include "platform/regular_file.h"
+
 namespace {
 
 // --- names -----------------------------------------------------------------
@@ -45,11 +48,12 @@ std::vector<std::string> split_components(const std::string& path) {
 }
 
 // A name as the DOS file system compares it: single-byte letters in upper case.
-std::string dos_fold(const std::string& name) {
+// A UTF-8 name has no lead bytes to step over: every other byte is >= 80h.
+std::string dos_fold(const std::string& name, bool utf8 = false) {
     std::string folded = name;
     for (size_t i = 0; i < folded.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(folded[i]);
-        if (is_lead_byte(c)) ++i;
+        if (!utf8 && is_lead_byte(c)) ++i;
         else if (c >= 'a' && c <= 'z') folded[i] = static_cast<char>(c - 'a' + 'A');
     }
     return folded;
@@ -65,17 +69,29 @@ bool entry_exists(const std::string& host_path) {
 // The entry of `dir` that DOS would take for `name`. Several case variants
 // can coexist on a POSIX disk; the first in byte order is taken, so the
 // choice does not depend on the order the directory lists them in.
-std::optional<std::string> find_case_variant(const std::string& dir, const std::string& name) {
+std::optional<std::string> find_case_variant(const std::string& dir, const std::string& name, bool utf8 = false) {
     DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
     if (listing == nullptr) return std::nullopt;
-    const std::string wanted = dos_fold(name);
+    const std::string wanted = dos_fold(name, utf8);
     std::vector<std::string> variants;
     while (const dirent* entry = readdir(listing)) {
-        if (dos_fold(entry->d_name) == wanted) variants.emplace_back(entry->d_name);
+        if (dos_fold(entry->d_name, utf8) == wanted) variants.emplace_back(entry->d_name);
     }
     closedir(listing);
     if (variants.empty()) return std::nullopt;
     return *std::min_element(variants.begin(), variants.end());
+}
+
+// A name as stored (Shift-JIS) and, failing that, as every Linux tool
+// spells it: in UTF-8. Each without regard to case.
+std::optional<std::string> find_entry(const std::string& dir, const std::string& name) {
+    if (auto variant = find_case_variant(dir, name)) return variant;
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (plain) return std::nullopt;
+    const std::string utf8 = sjis_to_utf8(name);
+    if (utf8.find("\xEF\xBF\xBD") != std::string::npos) return std::nullopt;  // not Shift-JIS: no such name
+    if (entry_exists(join(dir, utf8))) return utf8;
+    return find_case_variant(dir, utf8, true);
 }
 
 // --- text mode -------------------------------------------------------------
@@ -217,9 +233,7 @@ std::optional<OpenMode> parse_mode(const char* mode) {
     return parsed;
 }
 
-FILE* open_text(const std::string& host_path, const OpenMode& mode) {
-    const int fd = open(host_path.c_str(), mode.flags | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
+FILE* open_text(int fd, const OpenMode& mode) {
     TextFile* file = new TextFile;
     file->fd = fd;
     const cookie_io_functions_t functions{text_read, text_write, text_seek, text_close};
@@ -236,6 +250,18 @@ FILE* open_text(const std::string& host_path, const OpenMode& mode) {
     return stream;
 }
 
+// A file the program reads is only read when it is a regular file; the
+// program then goes on as if it were missing.
+int open_input(const char* dos_path, const std::string& host_path) {
+    bool not_regular = false;
+    const int fd = open_regular_file(host_path, &not_regular);
+    if (not_regular) {
+        std::fprintf(stderr, "%s: %s is not a regular file; it is not read\n", program_invocation_short_name, dos_path);
+        errno = ENOENT;
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::string dosfs_host_path(const char* dos_path) {
@@ -246,7 +272,7 @@ std::string dosfs_host_path(const char* dos_path) {
     for (const std::string& component : split_components(path)) {
         std::string candidate = join(resolved, component);
         if (!missing && component != "." && component != ".." && !entry_exists(candidate)) {
-            if (const auto variant = find_case_variant(resolved, component)) candidate = join(resolved, *variant);
+            if (const auto found = find_entry(resolved, component)) candidate = join(resolved, *found);
             else missing = true;
         }
         resolved = std::move(candidate);
@@ -262,8 +288,16 @@ FILE* dos_fopen(const char* dos_path, const char* mode) {
         return nullptr;
     }
     const std::string host_path = dosfs_host_path(dos_path);
-    if (parsed->binary) return fopen(host_path.c_str(), mode);
-    return open_text(host_path, *parsed);
+    const int fd = parsed->flags == O_RDONLY ? open_input(dos_path, host_path)
+                                             : open(host_path.c_str(), parsed->flags | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* stream = parsed->binary ? fdopen(fd, mode) : open_text(fd, *parsed);
+    if (stream == nullptr && parsed->binary) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return stream;
 }
 
 long dos_filelength(FILE* file) {

@@ -1,46 +1,37 @@
 #pragma once
-// Committing files to the disk, as the DOS C library's commit does, and the
-// durable replacement of a file: the new text goes to a temporary file in
-// the same folder, is flushed and committed, and is renamed over the old
-// file, so at every instant the file holds either its old or its new full
-// text. A failure anywhere leaves the old file as it was.
+// The durable replacement of a file, as the user keeps it. The new text goes
+// to a file of a unique name beside the file's real text (a symbolic link
+// is followed to it, and stays a link), is committed, and is renamed over
+// it, so at every instant the file holds either its old or its new full
+// text. A file of several names (hard links) keeps them all: it is rewritten
+// in place, from a committed copy of the new text that a killed rewrite is
+// finished from at the next start. Mode and owner stay the old file's. A
+// failure anywhere leaves the old file as it was.
 #include <cstdio>
 #include <functional>
-#include <vector>
 
-// A large buffer for a file written in one go, to be closed while the
-// buffer lives: the C library ignores the size asked of setvbuf unless the
-// caller gives the buffer.
-class WriteBuffer {
-public:
-    explicit WriteBuffer(FILE* file);
+// Replaces `dos_path` by what `write_text` writes into the new text's file
+// (binary mode). `write_text` answers false when it could not write
+// everything. When `backup_dos_path` is given, the old text is kept there
+// (one generation) before the file changes; a file that does not exist yet
+// is created and has no backup. True when the new text is in place and
+// committed, folder entries included.
+bool replace_file(const char* dos_path, const char* backup_dos_path, const std::function<bool(FILE*)>& write_text);
 
-private:
-    std::vector<char> bytes_;
-};
+// Tidies up after a save that was killed: a rewrite in place of `dos_path`
+// that was cut short is finished, and the unique work files of
+// `dos_path` and `backup_dos_path` that no running program owns are removed.
+void recover_replaced_file(const char* dos_path, const char* backup_dos_path);
 
-// fflush, then starts writing the file to the disk without waiting, so a
-// commit_file later finds less to do. False when the flush fails.
-bool start_commit(FILE* file);
-
-// fflush, then the C library's commit of the file to the disk (fsync).
-// The file is one opened in binary mode. False when either fails.
-bool commit_file(FILE* file);
-
-// Appends the whole of the file `from_dos_path` to `to` (binary mode),
-// copied by the kernel where it can. False when it could not copy it all.
-bool copy_file_bytes(const char* from_dos_path, FILE* to);
-
-// Replaces `dos_path` by what `write_text` writes into the temporary
-// `temp_dos_path` (a name in the same folder), opened in binary mode.
-// `write_text` answers false when it could not write everything. True when
-// the new text is in place and committed, folder entry included.
-bool replace_file(const char* dos_path, const char* temp_dos_path, const std::function<bool(FILE*)>& write_text);
+// Off: nothing is committed to the disk (no fsync), for fuzzers, which
+// replace files thousands of times a second. On at start.
+void file_commit_set_sync(bool on);
 
 // Test seam for disk faults. Before each step above that changes the disk
-// (a flush of written text, a kernel copy, a commit, a rename) the hook, if
-// set, is asked with the step's name; when it answers false the step fails
-// as if the disk had refused it, with the errno the hook set. Tests use it
-// to fail or kill a save at every step in turn; the program sets none.
+// (a flush of written text, a kernel copy, a commit, a rename, the backup's
+// link and rename) the hook, if set, is asked with the step's name; when it
+// answers false the step fails as if the disk had refused it, with the errno
+// the hook set. Tests use it to fail or kill a save at every step in turn;
+// the program sets none.
 using DiskStepHook = bool (*)(const char* step);
 void set_disk_step_hook(DiskStepHook hook);

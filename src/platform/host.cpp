@@ -11,6 +11,7 @@
 
 #include "platform/bios.h"
 #include "platform/clock.h"
+#include "platform/exit_signals.h"
 #include "platform/grx.h"
 #include "platform/host_window.h"
 #include "platform/script.h"
@@ -82,6 +83,7 @@ void host_shutdown() { window_close(); }
 bool host_headless() { return settings.headless; }
 
 bool host_pump() {
+    exit_signals_serve();
     bool input = script_pump();
     input |= window_poll_events();
     window_present_maybe();

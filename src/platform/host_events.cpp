@@ -67,6 +67,7 @@ int mouse_button_bit(uint8_t button) {
 
 void host_set_close_handler(CloseHandler handler) { close_handler = handler ? handler : exit_program; }
 void host_set_drop_handler(DropHandler handler) { drop_handler = handler; }
+void host_close() { close_handler(); }
 
 bool host_handle_event(const SDL_Event& event) {
     switch (event.type) {
@@ -95,7 +96,7 @@ bool host_handle_event(const SDL_Event& event) {
             return true;
         }
         case SDL_QUIT:
-            close_handler();
+            host_close();
             return true;
         case SDL_DROPFILE:
             if (drop_handler) drop_handler(event.drop.file);

@@ -6,3 +6,6 @@ union SDL_Event;
 
 // Returns true when the event was input (a key, the pointer, a drop).
 bool host_handle_event(const SDL_Event& event);
+
+// The program's close handler, as when the user closes the window.
+void host_close();

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/grx.h"
 #include "platform/host.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -294,18 +295,6 @@ bool pump(uint64_t now) {
     return ran_action;
 }
 
-bool read_file(const char* path, std::string* text) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, got);
-    bool ok = !std::ferror(file);
-    int read_error = errno;
-    std::fclose(file);
-    errno = read_error;
-    return ok;
-}
 
 }  // namespace
 
@@ -337,12 +326,17 @@ int script_load(const std::string& text, std::string* error) {
     return 0;
 }
 
+// A script is typed by hand or written by a test: a file beyond this is a
+// mistake, not a session.
+constexpr size_t kMostScriptBytes = 1024 * 1024;
+
 void script_init() {
     const char* path = std::getenv("VELCORA_SCRIPT");
     if (!path || !*path) return;
     std::string text;
-    if (!read_file(path, &text)) {
-        std::fprintf(stderr, "script: cannot read VELCORA_SCRIPT=%s: %s\n", path, std::strerror(errno));
+    std::string problem;
+    if (!read_regular_file(path, kMostScriptBytes, &text, &problem)) {
+        std::fprintf(stderr, "script: cannot read VELCORA_SCRIPT=%s: %s\n", path, problem.c_str());
         std::exit(2);
     }
     std::string error;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/exit_signals.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ size_t utf8_length(unsigned char lead) {
 
 // Reads what stdin holds, waiting for it at most `max_wait_us`.
 bool read_terminal(uint64_t max_wait_us) {
+    exit_signals_serve();  // the terminal is this program's host pump
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, int(max_wait_us / 1000)) <= 0) return false;
     char bytes[64];

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -112,12 +113,16 @@ void close_fd(int* fd) {
 
 // Feeds the input and collects both outputs until the program closes them or
 // the deadline passes. Returns false on the deadline.
+// Each turn, the job's signals whose file has appeared are sent.
 bool exchange(int in_fd, int out_fd, int err_fd, const std::string& input, RunResult* result,
-              std::chrono::steady_clock::time_point deadline) {
+              std::chrono::steady_clock::time_point deadline, const std::function<bool()>& send_due_signals) {
     size_t written = 0;
     if (input.empty()) close_fd(&in_fd);
+    bool signals_waiting = true;
     while (out_fd >= 0 || err_fd >= 0) {
+        if (signals_waiting) signals_waiting = send_due_signals();
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (signals_waiting) left = std::min(left, std::chrono::milliseconds(2));
         if (left.count() <= 0) {
             close_fd(&in_fd);
             close_fd(&out_fd);
@@ -207,7 +212,14 @@ RunResult run_program(const TestFolder& folder, const RunSpec& job) {
     RunResult result;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(job.timeout_s);
     int status = 0;
-    if (!exchange(in.write_end, out.read_end, err.read_end, job.input, &result, deadline) ||
+    size_t sent = 0;
+    auto send_due_signals = [&] {
+        while (sent < job.signals.size() && fs::exists(folder.path() / job.signals[sent].when_exists)) {
+            kill(pid, job.signals[sent++].signal);
+        }
+        return sent < job.signals.size();
+    };
+    if (!exchange(in.write_end, out.read_end, err.read_end, job.input, &result, deadline, send_due_signals) ||
         !wait_for_exit(pid, deadline, &status)) {
         result.timed_out = true;
         kill(-pid, SIGKILL);

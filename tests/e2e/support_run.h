@@ -48,6 +48,13 @@ struct RunSpec {
     std::string script{};  // session script text; none when empty
     std::string input{};   // standard input; /dev/null when empty
     int timeout_s = 60;  // a last resort: the run is killed and marked timed out
+    // Signals sent to the program, in order, each once the file (relative to
+    // path()) exists: a script's `shot` marks the moment.
+    struct Signal {
+        std::string when_exists;
+        int signal;
+    };
+    std::vector<Signal> signals{};
 };
 
 struct RunResult {

@@ -59,7 +59,7 @@ TEST_F(LibraryFile, AFirstDiscCreatesTheLibraryWithItsDefaultRecord) {
         expected += "01'00\r\n" + fill("- - - MUSIC TRACK  " + std::to_string(t) + " - - -", 42) + "\r\n";
     }
     EXPECT_EQ(folder_.read("tond.cdl"), expected);
-    EXPECT_FALSE(folder_.exists("tondbak.cdl")) << "a lookup writes no work file";
+    EXPECT_FALSE(folder_.exists("tond.bak")) << "a lookup that creates the library keeps no backup";
 }
 
 TEST_F(LibraryFile, AKnownDiscIsReadAndWrittenBackInPlaceWhenEditModeIsLeft) {
@@ -71,8 +71,8 @@ TEST_F(LibraryFile, AKnownDiscIsReadAndWrittenBackInPlaceWhenEditModeIsLeft) {
     const std::string other = "##" + kOtherRecord.substr(kOtherRecord.find("\r\n"));
     const std::string expected = other + disc_record("Known", "1999.12.31", "SONG") + other;
     EXPECT_EQ(folder_.read("tond.cdl"), expected);
-    EXPECT_EQ(folder_.read("tondbak.cdl"), expected);
-    EXPECT_FALSE(folder_.exists("tond.$$$"));
+    EXPECT_EQ(folder_.read("tond.bak"), kOtherRecord + hand_record("Known", "song") + kOtherRecord)
+        << "the library before the save is its backup";
 }
 
 TEST_F(LibraryFile, TheLyricsLineFadesInWhileTheDiscPlaysAndBlanksWhenItGoes) {

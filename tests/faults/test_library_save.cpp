@@ -16,7 +16,7 @@
 namespace {
 
 constexpr char kLibrary[] = "tond.cdl";
-constexpr char kLibraryTemp[] = "tond.$$$";
+constexpr char kBackup[] = "tond.bak";
 constexpr char kMissing[] = "(missing)";
 
 // Records of one-track discs that the test disc never matches.
@@ -31,11 +31,20 @@ std::string other_records(int count) {
     return text;
 }
 
+// The save's work files ("tond.cdl.PID.RANDOM.tmp" and the backup's)
+// still in the folder.
+int work_files_left() {
+    int left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        left += entry.path().extension() == ".tmp" || entry.path().extension() == ".new" ? 1 : 0;
+    }
+    return left;
+}
+
 void put_library(const std::string& bytes) {
     std::error_code ignored;
     std::filesystem::remove(kLibrary, ignored);
-    std::filesystem::remove(kLibraryTemp, ignored);
-    std::filesystem::remove("tondbak.cdl", ignored);
+    std::filesystem::remove(kBackup, ignored);
     if (bytes != kMissing) write_host_file(kLibrary, bytes);
 }
 
@@ -98,7 +107,7 @@ TEST_P(LibraryUnderFaults, AFailingStepLeavesTheOldOrNewLibraryWhole) {
             disk_faults.error = error;
             GetParam().run();
             EXPECT_EQ(read_host_file(kLibrary), expected_after(step)) << "failed " << steps_[size_t(step - 1)];
-            EXPECT_FALSE(std::filesystem::exists(kLibraryTemp)) << "a failed save cleans up after itself";
+            EXPECT_EQ(work_files_left(), 0) << "a failed save cleans up after itself: " << steps_[size_t(step - 1)];
         }
     }
     // The next write without a fault succeeds.
@@ -122,10 +131,13 @@ TEST_P(LibraryUnderFaults, AKillAtAnyStepLeavesTheOldOrNewLibraryWhole) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed at " << steps_[size_t(step - 1)];
         EXPECT_EQ(read_host_file(kLibrary), expected_after(step)) << "killed at " << steps_[size_t(step - 1)];
     }
-    // A temporary file left by the kill does not hold up the next save.
+    // A work file left by the kill does not hold up the next save, and the
+    // next start removes it.
     set_disk_step_hook(nullptr);
     GetParam().run();
     EXPECT_EQ(read_host_file(kLibrary), new_);
+    library_tidy_after_killed_save();
+    EXPECT_EQ(work_files_left(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, LibraryUnderFaults, testing::ValuesIn(kWrites),
@@ -162,7 +174,7 @@ TEST_F(FullDisk, ASaveOnAFullDiskLeavesTheOldLibraryAndSucceedsWithRoom) {
         if (room == needed) {
             EXPECT_EQ(library, saved) << "a save with room writes the new library";
         }
-        EXPECT_FALSE(std::filesystem::exists(kLibraryTemp)) << room << " bytes free";
+        EXPECT_EQ(work_files_left(), 0) << room << " bytes free";
     }
     std::filesystem::current_path("..");
     umount("disk");

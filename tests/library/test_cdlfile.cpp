@@ -190,8 +190,9 @@ TEST_F(Library, SaveAppendsANewDiscAndCopiesOtherRecordsLineForLine) {
     copied.marker = "##";
     const std::string expected = copied.text(false) + default_record(first(9)).text(true);
     EXPECT_EQ(read_host_file("tond.cdl"), expected);
-    EXPECT_EQ(read_host_file("tondbak.cdl"), expected);
-    EXPECT_FALSE(std::filesystem::exists("tond.$$$"));
+    EXPECT_EQ(read_host_file("tond.bak"), hand.text(false)) << "the library before the save";
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"disc.bin", "disc.cue", "tond.bak", "tond.cdl"}))
+        << "no work file is left";
 }
 
 TEST_F(Library, SaveReplacesTheFirstMatchInPlaceAndDropsTheLaterOnes) {
@@ -211,7 +212,6 @@ TEST_F(Library, SaveReplacesTheFirstMatchInPlaceAndDropsTheLaterOnes) {
     // which match two does not cover.
     const Record current{"Edited", kTwelve, "A2", "L2", "1980.05.05", "PIC", "WORDS"};
     EXPECT_EQ(read_host_file("tond.cdl"), other1.text(true) + current.text(true) + other2.text(false));
-    EXPECT_EQ(read_host_file("tondbak.cdl"), read_host_file("tond.cdl"));
 }
 
 TEST_F(Library, SaveWritesKeptRecordsAsTheirLinesReadWithCrLf) {
@@ -299,20 +299,20 @@ TEST(LibraryBeforeAnyDisc, LeavingEditModeSavesNothing) {
 TEST_F(Library, AFailedSaveLeavesTheLibraryAsItWas) {
     const std::string library = Record{"Kept", {{4, 5}}}.text(true);
     insert(first(3));
-    for (const char* obstacle : {"tondbak.cdl", "tond.$$$"}) {
-        write_host_file("tond.cdl", library);
-        std::filesystem::create_directory(obstacle);
-        CDLFILE_Read(1);
-        EXPECT_EQ(read_host_file("tond.cdl"), library) << obstacle << " cannot be written";
-        std::filesystem::remove(obstacle);
-    }
+    write_host_file("tond.cdl", library);
+    // A backup that cannot be kept fails the save: the old library stands.
+    std::filesystem::create_directory("tond.bak");
+    write_host_file("tond.bak/x", "");
+    CDLFILE_Read(1);
+    EXPECT_EQ(read_host_file("tond.cdl"), library) << "tond.bak cannot be replaced";
+    std::filesystem::remove_all("tond.bak");
     // A library that exists but cannot be read is neither read nor replaced.
     std::filesystem::remove("tond.cdl");
     std::filesystem::create_directory("tond.cdl");
     CDLFILE_Read(0);
     CDLFILE_Read(1);
     EXPECT_TRUE(std::filesystem::is_directory("tond.cdl"));
-    EXPECT_FALSE(std::filesystem::exists("tond.$$$"));
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"disc.bin", "disc.cue", "tond.cdl"}));
 }
 
 TEST(LibraryFields, PlussFillsAndCutsOnACharacterBoundaryConvWritesTwoDigits) {

@@ -1,5 +1,8 @@
 #include "library/dos_lines.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -123,10 +126,21 @@ TEST(DosTextLines, SkipsLinesAsReadingThemWould) {
 
 TEST(DosTextLines, ReportsAFileThatCannotBeRead) {
     ScratchDir dir;
+    // A folder is no longer opened as an input at all; an open file whose
+    // reads fail (here: its descriptor turned into a folder's) stands in.
     std::filesystem::create_directory("FOLDER");
-    bool failed = false;
-    EXPECT_TRUE(buffered_values("FOLDER", &failed).empty());
-    EXPECT_TRUE(failed);
+    write_host_file("LINES.TXT", "one\r\n");
+    FILE* file = dos_fopen("LINES.TXT", "rb");
+    ASSERT_NE(file, nullptr);
+    const int folder = open("FOLDER", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dup2(folder, fileno(file)), 0);
+    close(folder);
+    DosTextLines lines(file);
+    std::string_view line;
+    size_t raw;
+    EXPECT_FALSE(lines.next(&line, &raw));
+    EXPECT_TRUE(lines.failed());
+    std::fclose(file);
 }
 
 TEST(DosTextLines, KeepsTheBytesReadSinceTheMarkAndTellsWhatEachLineTook) {

@@ -1,5 +1,8 @@
 #include "platform/dosfs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -145,6 +148,50 @@ TEST(DosFs, HostPathMatchesNamesWithoutRegardToCase) {
         {"/tmp/Host/Path", "/tmp/Host/Path"},     // host paths pass through
     };
     for (const auto& c : cases) EXPECT_EQ(dosfs_host_path(c.dos), c.host) << c.dos;
+}
+
+TEST(DosFs, AShiftJisNameIsFoundUnderItsUtf8NameWhenNotStoredSo) {
+    ScratchDir dir;
+    std::filesystem::create_directories("bmp");
+    std::filesystem::create_directories("wrd");
+    write_host_file("bmp/\xE7\xB5\xB5" "a.bmp", "");  // 絵a.bmp in UTF-8
+    write_host_file("wrd/\xE6\xAD\x8C.wrd", "");           // 歌.wrd in UTF-8
+    write_host_file("wrd/\x89\xCC.WRD", "");                // 歌.WRD as Shift-JIS bytes too
+    const struct {
+        const char* dos;
+        const char* host;
+    } cases[] = {
+        {"bmp\\\x8A\x47" "A.BMP", "bmp/\xE7\xB5\xB5" "a.bmp"},  // without regard to case
+        {"WRD\\\x89\xCC.WRD", "wrd/\x89\xCC.WRD"},               // the name as stored first
+        {"wrd\\\x89\xCC.wrd", "wrd/\x89\xCC.WRD"},
+        {"bmp\\\x8A\x48.BMP", "bmp/\x8A\x48.BMP"},               // neither: the spelling stays
+        {"bmp\\\xFF\xFF.BMP", "bmp/\xFF\xFF.BMP"},               // not Shift-JIS at all
+    };
+    for (const auto& c : cases) EXPECT_EQ(dosfs_host_path(c.dos), c.host) << c.dos;
+}
+
+TEST(DosFs, OnlyARegularFileIsOpenedForReading) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo("FIFO.TXT", 0600), 0);
+    std::filesystem::create_directory("FOLDER");
+    for (const char* name : {"FIFO.TXT", "FOLDER", "/dev/zero"}) {
+        for (const char* mode : {"r", "rb"}) {
+            errno = 0;
+            EXPECT_EQ(dos_fopen(name, mode), nullptr) << name << " " << mode;
+            EXPECT_EQ(errno, ENOENT) << name << ": taken as missing";
+        }
+    }
+    write_host_file("FILE.TXT", "text\r\n");
+    FILE* file = dos_fopen("FILE.TXT", "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(fcntl(fileno(file), F_GETFL) & O_NONBLOCK, 0) << "reads of a file wait as usual";
+    char line[16] = "";
+    EXPECT_STREQ(std::fgets(line, sizeof line, file), "text\r\n");
+    std::fclose(file);
+    // Writing is not refused: a device as an output is the user's choice.
+    FILE* out = dos_fopen("/dev/null", "wb");
+    EXPECT_NE(out, nullptr);
+    if (out) std::fclose(out);
 }
 
 TEST(DosFs, OpensAndCreatesFilesThroughDosNames) {

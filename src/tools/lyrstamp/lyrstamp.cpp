@@ -1,10 +1,12 @@
 #include "tools/lyrstamp/lyrstamp.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "cd/cdplay.h"
 #include "platform/bios.h"
 #include "platform/dpmi.h"
+#include "platform/host.h"
 #include "tools/wrdfile/track_run.h"
 
 namespace {
@@ -16,6 +18,19 @@ FILE* infp = nullptr;
 FILE* outfp = nullptr;
 char p[kEntries][kLineBytes];
 int lenv = 0;
+
+int end_stamp = 0;
+
+// Ended by a signal (or the window's close): the lines stamped so far and
+// the end stamp, whole lines only, as a file the player reads.
+void end_early() {
+    if (outfp != nullptr) {
+        putend(end_stamp);
+        std::fclose(outfp);
+        outfp = nullptr;
+    }
+    std::exit(-1);
+}
 
 void wait_key() {
     RealModeRegs regs{};
@@ -80,10 +95,12 @@ void putwrd(const char* text) {
 void putend(int end) { wrd_put_stamp(outfp, end); }
 
 int lyrstamp(int argc, char** argv) {
+    host_set_close_handler(end_early);
     TrackRun run;
     if (track_run_begin("lyrstamp", argc, argv, "r", "w", &run) != 0) return -1;
     infp = run.in;
     outfp = run.out;
+    end_stamp = run.end;
     CD_Play(run.start, run.end);
     readtxt();
     std::fclose(infp);

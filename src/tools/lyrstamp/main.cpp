@@ -1,4 +1,5 @@
 // lyrstamp track inputfile outputfile
+#include "platform/exit_signals.h"
 #include "platform/machine.h"
 #include "platform/script.h"
 #include "platform/terminal.h"
@@ -8,5 +9,6 @@ int main(int argc, char** argv) {
     machine_boot("lyrstamp");
     // A session script types the keys when there is one; else the terminal.
     if (!script_active()) terminal_keys_start();
+    exit_signals_install();
     return lyrstamp(argc, argv);
 }

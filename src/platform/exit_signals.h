@@ -1,0 +1,15 @@
+#pragma once
+// The termination signals a user's system sends (Ctrl+C: SIGINT, a logout:
+// SIGHUP, a shutdown or kill: SIGTERM) as a request to close the program,
+// taken the way the window's close box is: the host pump serves it at its
+// next turn, so the program ends through its own Exit path. A second signal
+// before the first was served ends the program at once, through whatever
+// handler the signal had before (the terminal's restores its settings).
+
+// Installs the handlers. Called once by a program at start, after the
+// terminal's own handlers.
+void exit_signals_install();
+
+// Called by the host pump: when a signal arrived since the last call, it is
+// taken and the program's close handler runs (host_set_close_handler).
+void exit_signals_serve();

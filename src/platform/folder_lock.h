@@ -1,0 +1,10 @@
+#pragma once
+// One program per folder: an advisory lock on a file in the current folder,
+// held for the life of the process. The kernel drops it when the process
+// ends, however it ends, so a crash leaves nothing stale behind.
+
+// Takes the lock on `lock_name` in the current folder. False, with a line
+// on stderr, when another running program holds it. A folder where the lock
+// file cannot be made (read-only, or a link planted at its name) is said so
+// on stderr and answers true: the program runs, unguarded.
+bool folder_lock_take(const char* lock_name);

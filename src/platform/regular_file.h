@@ -1,0 +1,16 @@
+#pragma once
+// Opening an input file without the risk of waiting for ever: a FIFO, a
+// terminal or a device in place of a file would block open() or read()
+// until a writer came, so only a regular file is handed back.
+#include <string>
+
+// Opens `host_path` for reading. Returns the descriptor (blocking reads,
+// close-on-exec) of a regular file; -1 with errno from open() when it
+// cannot be opened, or -1 with `*not_regular` set when it is something
+// else (the open itself never waits).
+int open_regular_file(const std::string& host_path, bool* not_regular);
+
+// The whole of a regular file `host_path` into `text`, at most `most_bytes`
+// of it. False with `problem` set (the reason, or "not a regular file", or
+// "larger than N bytes") when it cannot be read whole.
+bool read_regular_file(const std::string& host_path, size_t most_bytes, std::string* text, std::string* problem);
