@@ -131,7 +131,6 @@ while [ "$round" -le "$repeats" ]; do
     round=$((round + 1))
 done
 
-median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 for p in $players; do
     printf '%-11s CPU-s/min: %s\n' "$p" "$(spread <"$work/cpu-$p")"
     printf '%-11s wake-ups/s: %s\n' "$p" "$(spread <"$work/wake-$p")"
