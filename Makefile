@@ -97,7 +97,8 @@ fuzz: deps
 # docs/performance.md. PERF_SECONDS is the measured window of the process
 # benchmarks, PERF_ROUNDS their rounds. The start-up benchmark needs root
 # (uprobes) and is skipped without it. The playback benchmark installs mpv
-# when missing.
+# when missing; the window benchmark starts its own X server (PERF_DISPLAY,
+# default :91) and sound server, installing them and mpv when missing.
 PERF_SECONDS ?= 60
 PERF_ROUNDS  ?= 3
 .PHONY: perf
@@ -105,6 +106,7 @@ perf: build
 	@$(BUILD)/bench/bench_library
 	-@sh bench/perf_playback.sh $(BUILD) $(PERF_SECONDS) 10 $(PERF_ROUNDS)
 	-@sh bench/perf_idle.sh $(BUILD) $(PERF_SECONDS) 8 $(PERF_ROUNDS)
+	-@sh bench/perf_window.sh $(BUILD) $(PERF_SECONDS) 10 $(PERF_ROUNDS)
 	-@if [ "$$(id -u)" = 0 ] && command -v perf >/dev/null; then sh bench/perf_startup.sh $(BUILD) 5; \
 		else echo "perf_startup.sh skipped: needs root and perf"; fi
 # --- end of perf -------------------------------------------------------------

@@ -1,6 +1,7 @@
-// The display's costs: a full-screen fill, and one presented frame (the
-// framebuffer through the DAC with the pointer on top, and, where a window
-// can be opened, that frame on the window).
+// The display's costs: a full-screen fill, one composed frame (the
+// framebuffer through the DAC with the pointer on top, scaled), the look for
+// changed rows, and, where a window can be opened, a whole frame presented
+// on it.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -42,13 +43,33 @@ void BM_ComposeFrame(benchmark::State& state) {
     GrSetMode(GR_width_height_graphics, 640, 480);
     fill_screen_pattern();
     pointer_on();
-    std::vector<uint32_t> out(640 * 480);
+    const int scale = int(state.range(0));
+    std::vector<uint32_t> out(size_t(640 * scale) * size_t(480 * scale));
+    const FrameTarget target{out.data(), 640 * scale, 640 * scale, 480 * scale};
     for (auto _ : state) {
-        compose_frame(grx_framebuffer(), grx_dac(), grx_pointer_image(), out.data(), 640);
+        const FramePalette palette = frame_palette(grx_dac(), kArgb8888);
+        compose_rows(grx_framebuffer(), palette, grx_pointer_image(), 0, 479, {scale, 0, 0}, target);
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_ComposeFrame);
+BENCHMARK(BM_ComposeFrame)->Arg(1)->Arg(2)->ArgName("scale");
+
+// The display's look for changes after a redraw that changed no pixel (the
+// level meter drawing its bars again): the rows drawn on are compared only.
+void BM_FindChangedRowsAfterSameDrawing(benchmark::State& state) {
+    GrSetMode(GR_width_height_graphics, 640, 480);
+    GrClearScreen(5);
+    pointer_on();
+    ShownFrame shown;
+    shown.take_changes(grx_framebuffer(), grx_dac(), grx_pointer_image(), grx_take_drawn_rows());
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        GrFilledBox(0, 0, 639, rows - 1, 5);
+        benchmark::DoNotOptimize(
+            shown.take_changes(grx_framebuffer(), grx_dac(), grx_pointer_image(), grx_take_drawn_rows()).size());
+    }
+}
+BENCHMARK(BM_FindChangedRowsAfterSameDrawing)->Arg(16)->Arg(480)->ArgName("rows");
 
 // A window on a desktop; SDL's invisible fallback drivers do not count.
 bool window_can_open() {

@@ -23,6 +23,9 @@ make_demo_folder() {
     printf 'SB=%s\r\nSB_IRQ=5\r\nSB_DMA=1\r\n' "$2" >>"$1/Velcora.ini"
 }
 
+# The median of the numbers in file $1, one a line.
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
 # Minimum, median and maximum of numbers, one a line on stdin.
 spread() {
     sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "min %.3f  median %.3f  max %.3f  (n=%d)", v[1], v[int((NR + 1) / 2)], v[NR], NR }'

@@ -90,7 +90,6 @@ while [ "$round" -le "$repeats" ]; do
     round=$((round + 1))
 done
 
-median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 for p in $players; do
     printf '%-18s CPU-s/min: %s\n' "$p" "$(spread <"$work/cpu-$p")"
     printf '%-18s peak RSS MB: %s\n' "$p" "$(spread <"$work/rss-$p")"

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the demo need.
+# Installs the Debian packages the build, the tests and the demo need
+# (with the argument "perf", also those of the window benchmark).
 # Only missing packages are installed; apt-get runs only when something is missing.
 set -eu
 
@@ -7,6 +8,11 @@ PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev \
 libsdl2-dev libcue-dev libsndfile1-dev libcdio-dev libcdio-paranoia-dev \
 libsamplerate0-dev unifont libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
 desktop-file-utils appstream groff-base man-db"
+
+# `install-deps.sh perf`: also what the window benchmark runs on (an X server,
+# a sound server and its tools, the peer player, key presses to a window).
+PERF_PACKAGES="xvfb pulseaudio pulseaudio-utils mpv xdotool"
+[ "${1:-}" = perf ] && PACKAGES="$PACKAGES $PERF_PACKAGES"
 
 missing=""
 for pkg in $PACKAGES; do

@@ -42,6 +42,7 @@ GrContext screen{kScreenWidth, kScreenHeight, std::vector<uint8_t>(kScreenWidth 
 uint8_t dac[256 * 3];
 bool graphics_mode = false;
 uint64_t change_count = 0;
+ScreenRows drawn_rows{kScreenHeight, -1};
 unsigned calls_since_present_check = 0;
 std::vector<uint8_t> blit_row;  // one source row of a copy within a context
 
@@ -110,10 +111,18 @@ struct DrawingCall {
 
 GrContext& context_or_screen(GrContext* context) { return context ? *context : screen; }
 
+// Drawing on rows first..last of `context`: on the screen, a change to show.
+void mark_drawn(const GrContext& context, int64_t first, int64_t last) {
+    if (&context != &screen) return;
+    drawn_rows.first = std::min(drawn_rows.first, int(first));
+    drawn_rows.last = std::max(drawn_rows.last, int(last));
+    grx_mark_changed();
+}
+
 void plot(GrContext& context, int64_t x, int64_t y, Ink ink) {
     if (x < 0 || y < 0 || x >= context.width || y >= context.height || changes_nothing(ink)) return;
     apply(context.row(y)[x], ink);
-    if (&context == &screen) grx_mark_changed();
+    mark_drawn(context, y, y);
 }
 
 // The one clipping rectangle fill behind boxes, lines along an axis and the
@@ -127,7 +136,7 @@ void fill(GrContext& context, int64_t x1, int64_t y1, int64_t x2, int64_t y2, In
     y2 = std::min<int64_t>(y2, context.height - 1);
     if (x1 > x2 || y1 > y2 || changes_nothing(ink)) return;
     for (int64_t y = y1; y <= y2; ++y) apply_span(context.row(y) + x1, x2 - x1 + 1, ink);
-    if (&context == &screen) grx_mark_changed();
+    mark_drawn(context, y1, y2);
 }
 
 // Bresenham's line, endpoints included, in closed form: the pixel at step i
@@ -209,7 +218,7 @@ int GrSetMode(int mode, int, int, GrColor) {
         std::memcpy(dac, kBiosColors, sizeof kBiosColors);
     }
     graphics_mode = graphics;
-    grx_mark_changed();
+    mark_drawn(screen, 0, kScreenHeight - 1);
     host_show_screen(graphics);
     return 1;
 }
@@ -355,10 +364,12 @@ void GrBitBlt(GrContext* destination, int x, int y, GrContext* source, int x1, i
         }
         for (int64_t i = 0; i < columns; ++i) apply(out[i], Ink{ink.op, in[i]});
     }
-    if (&to == &screen) grx_mark_changed();
+    mark_drawn(to, dy, dy + rows - 1);
 }
 
 const uint8_t* grx_framebuffer() { return screen.pixels.data(); }
 const uint8_t* grx_dac() { return dac; }
 bool grx_in_graphics_mode() { return graphics_mode; }
 uint64_t grx_change_count() { return change_count; }
+
+ScreenRows grx_take_drawn_rows() { return std::exchange(drawn_rows, ScreenRows{kScreenHeight, -1}); }

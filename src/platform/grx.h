@@ -151,8 +151,16 @@ struct PointerImage {
 };
 PointerImage grx_pointer_image();
 // Counts changes of what the display shows (the screen's pixels, the
-// palette, the pointer); the display presents when it changed.
+// palette, the pointer); the display looks for changed rows when it moved.
 uint64_t grx_change_count();
+// Screen rows first..last; none when first > last.
+struct ScreenRows {
+    int first, last;
+};
+// The rows of the screen drawn on since the previous call (whether or not a
+// pixel took a new value), then starts afresh: the display compares only
+// those with what it showed.
+ScreenRows grx_take_drawn_rows();
 
 // The mouse driver's hardware side, fed by the display or a script:
 // positions in screen pixels, `button` one of M_LEFT, M_RIGHT, M_MIDDLE.

@@ -6,7 +6,9 @@
 // Sets how SDL is to behave, before any part of it (audio too) starts.
 void window_set_hints();
 // Shows or hides the window, opening it (and SDL's video) the first time it
-// is shown. `scale` 0 picks the largest that fits the desktop, at most 2.
+// is shown. `scale` 0 picks the largest that fits the desktop's usable
+// area, at most 2; a larger scale than fits is lowered, with a line on
+// stderr. The window is centred in the usable area, never off it.
 // A window that cannot be opened ends the program with status 1.
 void window_show(bool shown, const char* title, int scale);
 bool window_is_open();
@@ -14,13 +16,20 @@ bool window_is_open();
 bool window_poll_events();
 // Waits at most `us` for an SDL event (without taking it).
 void window_wait_event(uint64_t us);
-// Presents when the screen changed and the last frame is old enough.
+// Presents the rows that differ from what the window shows, when the screen
+// changed and the last frame is at least 1/60 s old; nothing when no pixel
+// the window shows changed.
 void window_present_maybe();
-// Presents now, whatever changed (the benchmark of one frame).
+// When the next frame may be presented, in microseconds of the host's
+// steady clock (std::chrono::steady_clock since its epoch); 0 when now.
+uint64_t window_next_present_us();
+// Draws and presents the whole window now, whatever changed (the benchmark
+// of one frame).
 void window_present();
 // Moves the host pointer to screen pixel (x, y) if it is over the window.
 void window_warp_pointer(int x, int y);
 // Between the window and the whole desktop; full screen shows the picture
-// scaled by whole pixels, centred between black bars.
+// scaled by whole pixels, centred between black bars. Host pointer
+// positions are mapped to screen pixels through the same place.
 void window_toggle_fullscreen();
 void window_close();

@@ -80,6 +80,51 @@ TEST_F(Grx, NoColourLeavesEveryPixelAsItWas) {
     EXPECT_EQ(grx_change_count(), changes);
 }
 
+// The display compares only the rows drawn on with what it showed: every
+// drawing on the screen reports its rows, clipped; drawing that changes no
+// pixel by its operator, or lands off the screen or in another context,
+// reports none.
+TEST_F(Grx, DrawingReportsTheScreenRowsItDrewOn) {
+    EXPECT_EQ(grx_take_drawn_rows().last, kH - 1);  // the mode set cleared every row
+    GrContext* block = GrCreateContext(50, 50);
+    ASSERT_NE(block, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        int first, last;  // first > last: none
+    };
+    const Case cases[] = {
+        {"GrPlot", [] { GrPlot(3, 100, 5); }, 100, 100},
+        {"GrLine", [] { GrLine(0, 90, 30, 110, 5); }, 90, 110},
+        {"GrBox", [] { GrBox(10, 470, 20, 500, 5); }, 470, kH - 1},
+        {"GrFramedBox", [] {
+             const GrFBoxColors colors{5, 6, 6, 6, 6};
+             GrFramedBox(10, 10, 20, 20, 3, &colors);
+         }, 7, 23},
+        {"GrBitBlt to the screen", [] { GrBitBlt(nullptr, 0, 50, nullptr, 0, 0, 9, 9); }, 50, 59},
+        {"GrBitBlt off the bottom", [=] { GrBitBlt(nullptr, 0, 475, block, 0, 0, 49, 49); }, 475, kH - 1},
+        {"GrBitBlt into a context", [=] { GrBitBlt(block, 0, 0, nullptr, 0, 0, 49, 49); }, kH, -1},
+        {"GrNOCOLOR", [] { GrFilledBox(0, 0, 639, 479, GrNOCOLOR); }, kH, -1},
+        {"off the screen", [] { GrHLine(0, 639, -3, 5); }, kH, -1},
+    };
+    for (const Case& c : cases) {
+        c.draw();
+        const ScreenRows rows = grx_take_drawn_rows();
+        if (c.first > c.last) {
+            EXPECT_GT(rows.first, rows.last) << c.name;
+        } else {
+            EXPECT_EQ(rows.first, c.first) << c.name;
+            EXPECT_EQ(rows.last, c.last) << c.name;
+        }
+    }
+    GrPlot(1, 30, 5);
+    GrPlot(1, 20, 5);
+    const ScreenRows both = grx_take_drawn_rows();
+    EXPECT_EQ(both.first, 20);
+    EXPECT_EQ(both.last, 30);
+    GrDestroyContext(block);
+}
+
 // The outline is drawn once per pixel: drawn twice in exclusive-or it goes
 // away again, corners included, also for boxes one pixel high or wide and
 // boxes hanging over the screen's edge.
