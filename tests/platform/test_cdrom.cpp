@@ -122,7 +122,7 @@ TEST(CueSheetLayout, BadSheetsLeaveWhatIsValidAndSayWhy) {
                                   "FILE b.bin BINARY\n TRACK 02 AUDIO\n  INDEX 01 00:00:00\n";
     const std::vector<BadSheet> cases = {
         {"missing BIN", "FILE \"gone.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n", {}, 0,
-         {"disc.cue", "gone.bin", "No such file", "stays empty"}},
+         {"disc.cue:1: gone.bin: no such file", "stays empty"}},
         {"garbage", "this is no sheet \x01\x02\n\n", {}, 0, {"disc.cue", "not a cue sheet"}},
         {"no tracks", "FILE a.bin BINARY\n", {{"a.bin", kSector}}, 0, {"disc.cue", "stays empty"}},
         {"BIN shorter than its sheet", numbered_tracks(3), {{"a.bin", 15 * kSector}}, 2,
