@@ -30,8 +30,18 @@ struct Play {
     uint64_t began_us = 0;
 };
 
+// A disc inserted in place of another waits at the open tray until a
+// disc-information request has found the drive empty, so the system sees the
+// old disc go before the new one comes; if none asks in time the tray closes
+// anyway, as a drive's tray closes by itself.
+constexpr uint64_t kInsertWaitUs = 2'000'000;
+
 Contents contents;
 bool tray_open = false;
+bool closing_by_itself = false;
+uint64_t close_by_us = 0;
+// A disc left the drive and no disc-information request has found it empty since.
+bool gone_unseen = false;
 std::shared_ptr<DiscSource> disc;
 Play play;
 int32_t head = 0;
@@ -76,8 +86,14 @@ void load_next() {
     }
 }
 
+// The tray of an inserted disc closes by itself once its time has come.
+void settle_tray() {
+    if (closing_by_itself && clock_now_us() >= close_by_us) cdrom_close_tray();
+}
+
 // The head moves with the clock; a play past its last sector has ended.
 uint64_t catch_up() {
+    settle_tray();
     uint64_t now = clock_now_us();
     cd_audio_advance(now);
     if (play.running) {
@@ -104,16 +120,21 @@ void cdrom_load(const char* setting) {
     halt(catch_up());
     contents = contents_of(setting != nullptr ? setting : "");
     tray_open = false;
+    closing_by_itself = false;
+    gone_unseen = false;  // the drive starts afresh
     load_next();
 }
 
 void cdrom_eject() {
     halt(catch_up());
+    if (!tray_open && disc != nullptr) gone_unseen = true;
     tray_open = true;
+    closing_by_itself = false;
     disc.reset();
 }
 
 void cdrom_close_tray() {
+    closing_by_itself = false;
     if (!tray_open) return;
     tray_open = false;
     load_next();
@@ -122,12 +143,30 @@ void cdrom_close_tray() {
 void cdrom_insert(const char* path) {
     cdrom_eject();
     contents = contents_of(path != nullptr ? path : "");
-    cdrom_close_tray();
+    if (!gone_unseen) {
+        cdrom_close_tray();
+        return;
+    }
+    closing_by_itself = true;
+    close_by_us = clock_now_us() + kInsertWaitUs;
 }
 
-bool cdrom_tray_open() { return tray_open; }
+bool cdrom_tray_open() {
+    settle_tray();
+    return tray_open;
+}
 
-const DiscToc* cdrom_toc() { return tray_open || disc == nullptr ? nullptr : &disc->toc(); }
+const DiscToc* cdrom_toc() {
+    settle_tray();
+    return tray_open || disc == nullptr ? nullptr : &disc->toc();
+}
+
+const DiscToc* cdrom_disc_info() {
+    if (closing_by_itself && !gone_unseen) cdrom_close_tray();
+    const DiscToc* toc = cdrom_toc();
+    if (toc == nullptr) gone_unseen = false;
+    return toc;
+}
 
 DriveAnswer cdrom_play(int32_t start, int32_t sectors) {
     uint64_t now = catch_up();

@@ -26,13 +26,20 @@ void cdrom_load(const char* setting);
 // The tray. Opening it stops a play; closing it loads the next disc.
 void cdrom_eject();
 void cdrom_close_tray();
-// The disc at `path` (as cdrom_load takes it) goes into the tray: the tray
-// opens and closes on it.
+// The disc at `path` (as cdrom_load takes it) goes into the tray. Into an
+// empty drive it goes at once. In place of a disc, the tray stays open until
+// a disc-information request (cdrom_disc_info) has found the drive empty and
+// closes at the next one, or 2 s of the machine's clock after it opened,
+// whichever comes first: so a program that polls sees the old disc go and
+// the new one come. Eject or close by hand meanwhile ends the wait.
 void cdrom_insert(const char* path);
 bool cdrom_tray_open();
 
 // The disc, when the tray is closed on one; null otherwise.
 const DiscToc* cdrom_toc();
+// The same, as a disc-information request of the drive finds it; the
+// request is what a waiting tray waits for (see cdrom_insert).
+const DiscToc* cdrom_disc_info();
 
 enum class DriveAnswer { done, not_ready, general_failure };
 

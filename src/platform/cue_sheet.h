@@ -31,8 +31,9 @@ struct DiscLayout {
 
 struct CueReadResult {
     DiscLayout layout;  // no tracks: no usable disc
-    // One line per fault, each naming the file and the reason, and what
-    // became of the disc.
+    // One line per fault: the sheet, its line where there is one, the reason
+    // and what became of the disc ("disc.cue:12: ...; the disc ends after
+    // track 3").
     std::vector<std::string> problems;
 };
 

@@ -76,7 +76,7 @@ uint16_t ioctl_input(const ControlBlock& block) {
         return cdrom_toc() == nullptr ? failure(kErrorNotReady) : kStatusDone;
     }
     if (code != 1 && code != 10 && code != 11) return failure(kErrorUnknownCommand);
-    const DiscToc* toc = cdrom_toc();
+    const DiscToc* toc = code == 10 ? cdrom_disc_info() : cdrom_toc();
     if (toc == nullptr) return failure(kErrorNotReady);
     if (!block.holds(code == 1 ? 6 : 7)) return failure(kErrorGeneralFailure);
     switch (code) {

@@ -122,7 +122,7 @@ TEST(CueSheetLayout, BadSheetsLeaveWhatIsValidAndSayWhy) {
                                   "FILE b.bin BINARY\n TRACK 02 AUDIO\n  INDEX 01 00:00:00\n";
     const std::vector<BadSheet> cases = {
         {"missing BIN", "FILE \"gone.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n", {}, 0,
-         {"disc.cue", "gone.bin", "No such file", "stays empty"}},
+         {"disc.cue:1: gone.bin: no such file", "stays empty"}},
         {"garbage", "this is no sheet \x01\x02\n\n", {}, 0, {"disc.cue", "not a cue sheet"}},
         {"no tracks", "FILE a.bin BINARY\n", {{"a.bin", kSector}}, 0, {"disc.cue", "stays empty"}},
         {"BIN shorter than its sheet", numbered_tracks(3), {{"a.bin", 15 * kSector}}, 2,
@@ -289,6 +289,50 @@ TEST_F(Drive, OpenOrEmptyTrayIsNotReady) {
     cdrom_insert(sheet_.c_str());
     ASSERT_NE(cdrom_toc(), nullptr);
     EXPECT_EQ(cdrom_toc()->tracks.size(), 3u);
+}
+
+// A disc put in place of another passes through the empty drive: the tray
+// stays open until a disc-information request has found it so, and the new
+// disc is there at the next one.
+TEST_F(Drive, ADiscInsertedInPlaceOfAnotherWaitsForTheEmptyDriveToBeSeen) {
+    const std::string second = make_silent_disc(".", "second", 5, 100);
+    cdrom_play(0, 2250);
+    cdrom_insert(second.c_str());
+    EXPECT_TRUE(cdrom_tray_open());
+    EXPECT_FALSE(cdrom_playing());
+    wait_ms(1000);
+    EXPECT_EQ(cdrom_toc(), nullptr) << "nothing has asked yet";
+    EXPECT_EQ(cdrom_disc_info(), nullptr);
+    EXPECT_TRUE(cdrom_tray_open());
+    const DiscToc* toc = cdrom_disc_info();
+    ASSERT_NE(toc, nullptr);
+    EXPECT_EQ(toc->tracks.size(), 5u);
+    EXPECT_FALSE(cdrom_tray_open());
+}
+
+// Bounded whatever the poll rate: without a request the tray closes by
+// itself after 2 s; a hand on the tray ends the wait at once.
+TEST_F(Drive, TheWaitingTrayClosesAfterTwoSecondsOrByHand) {
+    const std::string second = make_silent_disc(".", "second", 5, 100);
+    cdrom_insert(second.c_str());
+    wait_ms(1990);
+    EXPECT_TRUE(cdrom_tray_open());
+    wait_ms(20);
+    ASSERT_NE(cdrom_toc(), nullptr);
+    EXPECT_EQ(cdrom_toc()->tracks.size(), 5u);
+
+    cdrom_insert(sheet_.c_str());
+    cdrom_close_tray();
+    ASSERT_NE(cdrom_toc(), nullptr);
+    EXPECT_EQ(cdrom_toc()->tracks.size(), 3u);
+
+    cdrom_insert(second.c_str());
+    cdrom_eject();
+    wait_ms(5000);
+    EXPECT_TRUE(cdrom_tray_open()) << "opened by hand, it stays open";
+    cdrom_close_tray();
+    ASSERT_NE(cdrom_toc(), nullptr);
+    EXPECT_EQ(cdrom_toc()->tracks.size(), 5u);
 }
 
 TEST_F(Drive, AFolderIsAChangerThatLoadsTheNextSheetAtEachClose) {

@@ -534,8 +534,11 @@ TEST_F(Window, DroppedSheetOrAlbumGoesIntoTheTray) {
         drop.drop.file = SDL_strdup(c.path.c_str());
         push(drop);
         host_pump();
-        ASSERT_NE(cdrom_toc(), nullptr) << c.path;
-        EXPECT_EQ(cdrom_toc()->tracks.size(), c.tracks) << c.path;
+        // In place of a disc the tray closes once a request has found it open.
+        const DiscToc* toc = cdrom_disc_info();
+        if (toc == nullptr) toc = cdrom_disc_info();
+        ASSERT_NE(toc, nullptr) << c.path;
+        EXPECT_EQ(toc->tracks.size(), c.tracks) << c.path;
     }
     cdrom_shutdown();
 }

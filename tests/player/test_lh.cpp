@@ -214,6 +214,7 @@ TEST_F(PositionBar, TheFirstLineOfANewDiscErasesTheOldColumn) {
     std::vector<TestTrack> tracks = audio({9000, 1500, 1500});
     tracks[0].data = true;
     cdrom_insert(make_test_disc(".", "second", tracks).c_str());
+    poll();  // finds the tray open: the first disc is gone
     poll();
     CDL_Set();
     LoH_Showfunc(0, kLoHBlank);
