@@ -32,7 +32,18 @@ inline bool write_sound_file(const std::string& path, const SoundFileSpec& wante
                                  : int16_t((wanted.first_value + i + c) % 30000);
         }
     }
-    sf_writef_short(file, samples.data(), wanted.frames);
+    if ((wanted.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
+        // libsndfile 1.2.0's MP3 encoder garbles 16-bit writes, and the seek
+        // table of its variable bitrate files sends a decoder's seeks astray;
+        // floats at a constant bitrate make a file as LAME makes one.
+        int mode = SF_BITRATE_MODE_CONSTANT;
+        sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+        std::vector<float> floats(samples.begin(), samples.end());
+        for (float& sample : floats) sample /= 32768.0f;
+        sf_writef_float(file, floats.data(), wanted.frames);
+    } else {
+        sf_writef_short(file, samples.data(), wanted.frames);
+    }
     sf_close(file);
     return true;
 }

@@ -23,7 +23,7 @@ bool has_suffix(const std::string& name, const char* suffix) {
 bool is_sheet(const std::string& name) { return has_suffix(name, ".cue"); }
 
 bool is_sound_file(const std::string& name) {
-    for (const char* suffix : {".flac", ".wav", ".wave", ".aif", ".aiff", ".aifc", ".ogg", ".oga"}) {
+    for (const char* suffix : {".flac", ".wav", ".wave", ".aif", ".aiff", ".aifc", ".ogg", ".oga", ".opus", ".mp3"}) {
         if (has_suffix(name, suffix)) return true;
     }
     return false;
@@ -62,6 +62,11 @@ Listing list_folder(const std::string& folder) {
 }
 
 bool is_album(const Listing& listing) { return listing.sheets.empty() && !listing.sound_files.empty(); }
+
+void tell_of_passed_over_sound(const std::string& folder, const Listing& listing, std::vector<std::string>* problems) {
+    if (listing.sheets.empty() || listing.sound_files.empty()) return;
+    problems->push_back(folder + ": holds cue sheets and sound files; the sound files are no album of their own and are passed over");
+}
 
 std::string leaf_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
@@ -104,9 +109,12 @@ private:
 std::vector<std::string> discs_in_folder(const std::string& folder, std::vector<std::string>* problems) {
     Listing listing = list_folder(folder);
     if (is_album(listing)) return {folder};
+    tell_of_passed_over_sound(folder, listing, problems);
     std::vector<std::string> discs = listing.sheets;
     for (const std::string& inner : listing.folders) {
-        if (is_album(list_folder(inner))) discs.push_back(inner);
+        Listing inside = list_folder(inner);
+        if (is_album(inside)) discs.push_back(inner);
+        tell_of_passed_over_sound(inner, inside, problems);
     }
     std::sort(discs.begin(), discs.end());
     if (discs.empty()) {
