@@ -305,6 +305,8 @@ CueReadResult failure(const std::string& sheet, const std::string& why) {
 
 }  // namespace
 
+Cd* parse_cue_bytes(const std::string& raw) { return parse_quietly(scan_sheet(raw).text); }
+
 CueReadResult read_cue_sheet(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return failure(path, std::strerror(errno));
