@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SoundFileSpec {
@@ -17,13 +18,17 @@ struct SoundFileSpec {
     int first_value = 0;
 };
 
-inline bool write_sound_file(const std::string& path, const SoundFileSpec& wanted) {
+// Tags as libsndfile writes them (SF_STR_TITLE and so on, UTF-8).
+using SoundFileTags = std::vector<std::pair<int, std::string>>;
+
+inline bool write_sound_file(const std::string& path, const SoundFileSpec& wanted, const SoundFileTags& tags = {}) {
     SF_INFO info{};
     info.samplerate = wanted.rate;
     info.channels = wanted.channels;
     info.format = wanted.format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) return false;
+    for (const auto& [kind, text] : tags) sf_set_string(file, kind, text.c_str());
     std::vector<int16_t> samples(size_t(wanted.frames) * size_t(wanted.channels));
     for (int64_t i = 0; i < wanted.frames; ++i) {
         for (int c = 0; c < wanted.channels; ++c) {
