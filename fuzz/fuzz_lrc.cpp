@@ -2,7 +2,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "tools/lrc2wrd/lrc.h"
+#include "lyrics/lrc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<LrcLine> lines = lrc_parse(std::string(input_text(data, size)));

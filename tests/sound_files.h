@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SoundFileSpec {
@@ -17,13 +18,17 @@ struct SoundFileSpec {
     int first_value = 0;
 };
 
-inline bool write_sound_file(const std::string& path, const SoundFileSpec& wanted) {
+// Tags as libsndfile writes them (SF_STR_TITLE and so on, UTF-8).
+using SoundFileTags = std::vector<std::pair<int, std::string>>;
+
+inline bool write_sound_file(const std::string& path, const SoundFileSpec& wanted, const SoundFileTags& tags = {}) {
     SF_INFO info{};
     info.samplerate = wanted.rate;
     info.channels = wanted.channels;
     info.format = wanted.format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) return false;
+    for (const auto& [kind, text] : tags) sf_set_string(file, kind, text.c_str());
     std::vector<int16_t> samples(size_t(wanted.frames) * size_t(wanted.channels));
     for (int64_t i = 0; i < wanted.frames; ++i) {
         for (int c = 0; c < wanted.channels; ++c) {
@@ -32,7 +37,18 @@ inline bool write_sound_file(const std::string& path, const SoundFileSpec& wante
                                  : int16_t((wanted.first_value + i + c) % 30000);
         }
     }
-    sf_writef_short(file, samples.data(), wanted.frames);
+    if ((wanted.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
+        // libsndfile 1.2.0's MP3 encoder garbles 16-bit writes, and the seek
+        // table of its variable bitrate files sends a decoder's seeks astray;
+        // floats at a constant bitrate make a file as LAME makes one.
+        int mode = SF_BITRATE_MODE_CONSTANT;
+        sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+        std::vector<float> floats(samples.begin(), samples.end());
+        for (float& sample : floats) sample /= 32768.0f;
+        sf_writef_float(file, floats.data(), wanted.frames);
+    } else {
+        sf_writef_short(file, samples.data(), wanted.frames);
+    }
     sf_close(file);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/arrival_lyrics.h"
 #include "library/dos_lines.h"
 #include "platform/file_commit.h"
 #include "library/line_numbers.h"
@@ -241,17 +242,23 @@ bool open_library(FILE** library) {
     return false;
 }
 
+// A disc the library does not know takes the lyrics of the LRC files beside
+// it before a new library is made with its record.
 void look_up() {
-    FILE* library;
-    if (open_library(&library)) {
+    FILE* library = dos_fopen(kLibrary, "rb");
+    bool known = false;
+    if (library != nullptr) {
         DosTextLines lines(library);
         const DiscKey key = disc_key();
         LibraryRecord record(lines);
         while (read_record(lines, key, false, &record)) {
             if (record.matches) apply(record, key);
+            known = known || record.matches;
         }
         std::fclose(library);
     }
+    if (!known && disc_was_read()) take_arrival_lyrics();
+    if (library == nullptr && !dos_exists(kLibrary)) CDLFILE_Add();
     Wrdload();
 }
 

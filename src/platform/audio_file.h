@@ -1,5 +1,5 @@
 #pragma once
-// A sound file (WAVE, FLAC, AIFF, Ogg, ... as libsndfile reads them) heard
+// A sound file (WAVE, FLAC, AIFF, Ogg, Opus, MP3 as libsndfile reads them) heard
 // as a CD track hears it: 44.1 kHz 16-bit stereo. Files at other rates are
 // resampled with libsamplerate; mono plays on both sides, and of more
 // channels the first two are the pair.

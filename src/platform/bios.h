@@ -58,6 +58,6 @@ void bios_set_key_source(KeySource source);
 void dos_puts(const char* text);  // the text and a line feed, as puts
 int dos_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // CP932 <-> UTF-8; bytes that cannot be converted become "?" (to Shift-JIS)
-// or U+FFFD (to UTF-8).
+// or U+FFFD (to UTF-8). `lacking`, when given, counts the "?" put in.
 std::string sjis_to_utf8(const std::string& sjis);
-std::string utf8_to_sjis(const std::string& utf8);
+std::string utf8_to_sjis(const std::string& utf8, int* lacking = nullptr);

@@ -13,6 +13,7 @@
 #include "platform/disc_device.h"
 #include "platform/disc_folder.h"
 #include "platform/disc_image.h"
+#include "platform/disc_texts.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ uint64_t close_by_us = 0;
 // A disc left the drive and no disc-information request has found it empty since.
 bool gone_unseen = false;
 std::shared_ptr<DiscSource> disc;
+std::string disc_path;  // the sheet or album folder it came from
 Play play;
 int32_t head = 0;
 
@@ -71,10 +73,12 @@ Contents contents_of(const std::string& setting) {
 
 void load_next() {
     disc.reset();
+    disc_path.clear();
     head = 0;
     play = {};
     if (!contents.discs.empty()) {
         const std::string& path = contents.discs[contents.next];
+        disc_path = path;
         contents.next = (contents.next + 1) % contents.discs.size();
         std::vector<std::string> problems;
         disc = is_folder(path) ? open_disc_folder(path, &problems) : open_disc_image(path, &problems);
@@ -166,6 +170,33 @@ const DiscToc* cdrom_disc_info() {
     const DiscToc* toc = cdrom_toc();
     if (toc == nullptr) gone_unseen = false;
     return toc;
+}
+
+DiscTexts cdrom_disc_texts() {
+    if (cdrom_toc() == nullptr) return {};
+    std::vector<std::string> problems;
+    std::string name = disc_path.empty() ? contents.device : disc_path;
+    DiscTexts texts = disc_texts_in_sjis(disc->texts(), name, &problems);
+    for (const std::string& problem : problems) report(problem);
+    return texts;
+}
+
+std::map<int, LrcFile> cdrom_disc_lyrics() {
+    if (cdrom_toc() == nullptr) return {};
+    std::vector<std::string> problems;
+    std::string sheet = is_folder(disc_path) ? std::string() : disc_path;
+    std::map<int, LrcFile> found = lrc_files_beside(disc->track_files(), sheet, &problems);
+    for (const std::string& problem : problems) report(problem);
+    return found;
+}
+
+std::string cdrom_disc_name() {
+    if (cdrom_toc() == nullptr || disc_path.empty()) return {};
+    std::string path = disc_path;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::string leaf = path.substr(path.find_last_of('/') + 1);
+    size_t dot = leaf.find_last_of('.');
+    return is_folder(disc_path) || dot == std::string::npos || dot == 0 ? leaf : leaf.substr(0, dot);
 }
 
 DriveAnswer cdrom_play(int32_t start, int32_t sectors) {

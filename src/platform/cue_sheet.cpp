@@ -469,6 +469,8 @@ SheetMark with_sector(SheetMark mark, long sector) {
 
 }  // namespace
 
+Cd* parse_cue_bytes(const std::string& raw) { return parse_quietly(scan_sheet(raw).text); }
+
 CueReadResult read_cue_sheet(const std::string& path) {
     // A FIFO or a device in the sheet's place is not waited on.
     bool not_regular = false;

@@ -38,3 +38,8 @@ struct CueReadResult {
 };
 
 CueReadResult read_cue_sheet(const std::string& path);
+
+// libcue's reading of a sheet's bytes, prepared as read_cue_sheet prepares
+// them; null when libcue refuses them. Free it with cd_delete.
+struct Cd;
+Cd* parse_cue_bytes(const std::string& raw);

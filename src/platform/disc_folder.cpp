@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/audio_file.h"
+#include "platform/audio_tags.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool has_suffix(const std::string& name, const char* suffix) {
 bool is_sheet(const std::string& name) { return has_suffix(name, ".cue"); }
 
 bool is_sound_file(const std::string& name) {
-    for (const char* suffix : {".flac", ".wav", ".wave", ".aif", ".aiff", ".aifc", ".ogg", ".oga"}) {
+    for (const char* suffix : {".flac", ".wav", ".wave", ".aif", ".aiff", ".aifc", ".ogg", ".oga", ".opus", ".mp3"}) {
         if (has_suffix(name, suffix)) return true;
     }
     return false;
@@ -63,22 +64,60 @@ Listing list_folder(const std::string& folder) {
 
 bool is_album(const Listing& listing) { return listing.sheets.empty() && !listing.sound_files.empty(); }
 
+void tell_of_passed_over_sound(const std::string& folder, const Listing& listing, std::vector<std::string>* problems) {
+    if (listing.sheets.empty() || listing.sound_files.empty()) return;
+    problems->push_back(folder + ": holds cue sheets and sound files; the sound files are no album of their own and are passed over");
+}
+
 std::string leaf_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 struct FolderTrack {
+    std::string path;
     std::unique_ptr<AudioFile> file;
     int32_t start = 0;
     int32_t sectors = 0;
 };
 
+// The album's texts from its files' tags: the first ALBUM, the first
+// ALBUMARTIST or else the ARTIST that all files naming one agree on (a
+// compilation without an album artist has none), each file's TITLE.
+DiscTexts texts_of_tags(const std::string& folder, const std::vector<FolderTrack>& tracks,
+                        std::vector<std::string>* problems) {
+    DiscTexts texts;
+    std::string artist;
+    bool artists_differ = false;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        AudioTags tags = read_audio_tags(tracks[i].path);
+        if (texts.title.empty()) texts.title = tags.album;
+        if (texts.performer.empty()) texts.performer = tags.album_artist;
+        if (!tags.artist.empty()) {
+            artists_differ = artists_differ || (!artist.empty() && artist != tags.artist);
+            if (artist.empty()) artist = tags.artist;
+        }
+        if (!tags.title.empty()) texts.track_titles[int(i) + 1] = tags.title;
+    }
+    if (texts.performer.empty() && artists_differ) {
+        problems->push_back(folder + ": the tracks name different artists and no album artist; the disc gets none");
+    } else if (texts.performer.empty()) {
+        texts.performer = artist;
+    }
+    return texts;
+}
+
 class FolderDisc final : public DiscSource {
 public:
-    explicit FolderDisc(std::vector<FolderTrack> tracks) : tracks_(std::move(tracks)) {
+    FolderDisc(std::vector<FolderTrack> tracks, DiscTexts texts) : tracks_(std::move(tracks)), texts_(std::move(texts)) {
         for (const FolderTrack& track : tracks_) toc_.tracks.push_back({track.start, 0});
         toc_.leadout = tracks_.back().start + tracks_.back().sectors;
     }
 
     const DiscToc& toc() const override { return toc_; }
+    DiscTexts texts() const override { return texts_; }
+    std::map<int, std::string> track_files() const override {
+        std::map<int, std::string> files;
+        for (size_t i = 0; i < tracks_.size(); ++i) files[int(i) + 1] = tracks_[i].path;
+        return files;
+    }
 
     void read_audio(int32_t first, int sectors, int16_t* stereo) override {
         std::memset(stereo, 0, size_t(sectors) * kSectorBytes);
@@ -95,6 +134,7 @@ public:
 
 private:
     std::vector<FolderTrack> tracks_;
+    DiscTexts texts_;
     DiscToc toc_;
     std::mutex lock_;
 };
@@ -104,9 +144,12 @@ private:
 std::vector<std::string> discs_in_folder(const std::string& folder, std::vector<std::string>* problems) {
     Listing listing = list_folder(folder);
     if (is_album(listing)) return {folder};
+    tell_of_passed_over_sound(folder, listing, problems);
     std::vector<std::string> discs = listing.sheets;
     for (const std::string& inner : listing.folders) {
-        if (is_album(list_folder(inner))) discs.push_back(inner);
+        Listing inside = list_folder(inner);
+        if (is_album(inside)) discs.push_back(inner);
+        tell_of_passed_over_sound(inner, inside, problems);
     }
     std::sort(discs.begin(), discs.end());
     if (discs.empty()) {
@@ -126,6 +169,7 @@ std::unique_ptr<DiscSource> open_disc_folder(const std::string& folder, std::vec
     for (const std::string& path : files) {
         std::string error;
         FolderTrack track;
+        track.path = path;
         track.file = AudioFile::open(path, &error);
         if (track.file == nullptr) {
             problems->push_back(path + ": " + error + "; the track is left out");
@@ -149,5 +193,6 @@ std::unique_ptr<DiscSource> open_disc_folder(const std::string& folder, std::vec
         problems->push_back(folder + ": no sound file in the folder can be read; the drive stays empty");
         return nullptr;
     }
-    return std::make_unique<FolderDisc>(std::move(tracks));
+    DiscTexts texts = texts_of_tags(folder, tracks, problems);
+    return std::make_unique<FolderDisc>(std::move(tracks), std::move(texts));
 }

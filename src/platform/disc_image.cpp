@@ -8,12 +8,13 @@
 #include <mutex>
 
 #include "platform/audio_file.h"
+#include "platform/cue_texts.h"
 
 namespace {
 
 class ImageDisc final : public DiscSource {
 public:
-    explicit ImageDisc(DiscLayout layout) : layout_(std::move(layout)) {
+    ImageDisc(DiscLayout layout, DiscTexts texts) : layout_(std::move(layout)), texts_(std::move(texts)) {
         for (const DiscFile& file : layout_.files) {
             OpenFile open;
             // A FILE line that no track uses has no path and stays closed.
@@ -36,6 +37,19 @@ public:
     ImageDisc& operator=(const ImageDisc&) = delete;
 
     const DiscToc& toc() const override { return layout_.toc; }
+    DiscTexts texts() const override { return texts_; }
+
+    // The file that holds the sector where the track starts.
+    std::map<int, std::string> track_files() const override {
+        std::map<int, std::string> files;
+        const DiscToc& toc = layout_.toc;
+        for (size_t i = 0; i < toc.tracks.size(); ++i) {
+            for (const DiscExtent& extent : overlapping(toc.tracks[i].start, toc.tracks[i].start + 1)) {
+                files[toc.first + int(i)] = layout_.files[size_t(extent.file)].path;
+            }
+        }
+        return files;
+    }
 
     void read_audio(int32_t first, int sectors, int16_t* stereo) override {
         std::memset(stereo, 0, size_t(sectors) * kSectorBytes);
@@ -87,6 +101,7 @@ private:
     }
 
     DiscLayout layout_;
+    DiscTexts texts_;
     std::vector<OpenFile> files_;
     std::mutex lock_;
 };
@@ -97,5 +112,5 @@ std::unique_ptr<DiscSource> open_disc_image(const std::string& sheet, std::vecto
     CueReadResult read = read_cue_sheet(sheet);
     problems->insert(problems->end(), read.problems.begin(), read.problems.end());
     if (read.layout.toc.tracks.empty()) return nullptr;
-    return std::make_unique<ImageDisc>(std::move(read.layout));
+    return std::make_unique<ImageDisc>(std::move(read.layout), read_cue_texts(sheet));
 }

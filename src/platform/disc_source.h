@@ -48,6 +48,10 @@ public:
     virtual const DiscToc& toc() const = 0;
     // The disc's own texts; none by default.
     virtual DiscTexts texts() const { return {}; }
+    // The file each audio track's sound begins in, by track number, for the
+    // files that lie beside it (a track's LRC lyrics); none for a disc that
+    // is no files.
+    virtual std::map<int, std::string> track_files() const { return {}; }
     // Fills `sectors` sectors from HSG address `first` with interleaved
     // stereo samples. Data sectors, gaps and anything that cannot be read
     // come out as silence, as a drive's audio output mutes them. Safe to

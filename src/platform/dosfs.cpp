@@ -314,6 +314,8 @@ long dos_filelength(FILE* file) {
 
 int dos_remove(const char* dos_path) { return remove(dosfs_host_path(dos_path).c_str()); }
 
+int dos_mkdir(const char* dos_path) { return mkdir(dosfs_host_path(dos_path).c_str(), 0777); }
+
 int dos_rename(const char* from, const char* to) {
     return rename(dosfs_host_path(from).c_str(), dosfs_host_path(to).c_str());
 }

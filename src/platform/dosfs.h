@@ -20,5 +20,6 @@ FILE* dos_fopen(const char* dos_path, const char* mode);
 long dos_filelength(FILE* file);
 
 int dos_remove(const char* dos_path);
+int dos_mkdir(const char* dos_path);
 int dos_rename(const char* from, const char* to);
 bool dos_exists(const char* dos_path);

@@ -25,11 +25,11 @@ size_t utf8_sequence_length(const char* text, size_t available) {
 }
 
 // Converts with iconv; at a byte sequence it cannot convert, writes
-// `replacement` and skips the bytes `skip` counts (at least one, at most
-// what is left).
+// `replacement`, skips the bytes `skip` counts (at least one, at most what
+// is left) and counts it in `replaced` when that is given.
 template <typename Skip>
 std::string convert(const char* to, const char* from, const std::string& text,
-                    const char* replacement, Skip skip) {
+                    const char* replacement, Skip skip, int* replaced = nullptr) {
     iconv_t converter = iconv_open(to, from);
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         static bool told = false;
@@ -49,6 +49,7 @@ std::string convert(const char* to, const char* from, const std::string& text,
         if (done != size_t(-1) || errno == E2BIG) continue;
         // EILSEQ, or EINVAL for a sequence cut off at the end of the text.
         result += replacement;
+        if (replaced != nullptr) ++*replaced;
         size_t skipped = skip(in, in_left);
         in += skipped;
         in_left -= skipped;
@@ -72,9 +73,10 @@ std::string sjis_to_utf8(const std::string& sjis) {
                    [](const char*, size_t) { return size_t(1); });
 }
 
-std::string utf8_to_sjis(const std::string& utf8) {
+std::string utf8_to_sjis(const std::string& utf8, int* lacking) {
     // A character Shift-JIS lacks, or a broken sequence, becomes one "?".
-    return convert("CP932", "UTF-8", utf8, "?", utf8_sequence_length);
+    if (lacking != nullptr) *lacking = 0;
+    return convert("CP932", "UTF-8", utf8, "?", utf8_sequence_length, lacking);
 }
 
 void dos_puts(const char* text) { write_to_terminal(std::string(text) + "\n"); }

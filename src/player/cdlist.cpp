@@ -6,6 +6,7 @@
 #include "app/tok.h"
 #include "cd/cdplay.h"
 #include "gui/kanji.h"
+#include "platform/cdrom.h"
 
 CdlDisc CDL_List;
 const char DE_Title[] = "CD-TITLE";
@@ -63,6 +64,29 @@ int current_track(int position) {
 
 int end_of_track(int track) { return track + 1 > CDL_List.highest ? CDL_List.leadout : entry(track + 1).start; }
 
+// A text the disc carries replaces a default; cut to the field first, so no
+// blank before the cut stays at its end.
+void take_carried(char* field, const std::string& text, int limit) {
+    if (text.empty()) return;
+    char value[kCdlTextBytes + 1];
+    copy_field(value, text.c_str(), limit);
+    set_text(field, value, limit);
+}
+
+// The texts of a new disc's sheet, files or CD-Text stand in for the
+// defaults where it has them; the library's record, looked up next, wins
+// over both.
+void take_disc_texts() {
+    const DiscTexts texts = cdrom_disc_texts();
+    take_carried(CDL_List.title, texts.title, kCdlTextBytes);
+    take_carried(CDL_List.artist, texts.performer, kCdlTextBytes);
+    for (const auto& [t, title] : texts.track_titles) {
+        if (t >= CDL_List.lowest && t <= CDL_List.highest && in_table(t)) {
+            take_carried(CDL_List.track[t].text, title, kCdlTextBytes);
+        }
+    }
+}
+
 }  // namespace
 
 void cutspace(char* text) {
@@ -94,6 +118,7 @@ void CDL_Set() {
             std::snprintf(track.text, sizeof track.text, "- - - MUSIC TRACK %2d - - -", t);
         }
     }
+    take_disc_texts();
 }
 
 void CDL_GetDisk(int* lowest, int* highest) {

@@ -88,6 +88,27 @@ TEST(AlbumFolder, OtherRatesAreResampled) {
     }
 }
 
+// MP3 and Opus (in Ogg) decode as the others do, lengths and all; Opus runs
+// at 48 kHz and is heard resampled.
+TEST(AlbumFolder, Mp3AndOpusAreTracks) {
+    ScratchDir dir;
+    std::filesystem::create_directory("album");
+    ASSERT_TRUE(write_sound_file("album/1.mp3", {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, 40 * 588, 1000, 0}));
+    ASSERT_TRUE(write_sound_file("album/2.opus", {SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2, 48000 / 5, 1000, 0}));
+    ASSERT_TRUE(write_sound_file("album/3.MP3", {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 1, 10 * 588 + 1, 0, 0}));
+    std::vector<std::string> problems;
+    auto disc = open_disc_folder("album", &problems);
+    ASSERT_NE(disc, nullptr) << join(problems);
+    EXPECT_EQ(problems, std::vector<std::string>{});
+    EXPECT_EQ(starts_of(disc->toc()), (std::vector<int32_t>{0, 40, 55}));
+    EXPECT_EQ(disc->toc().leadout, 66);
+    std::vector<int16_t> audio(15 * 588 * 2);
+    for (int32_t first : {10, 40}) {
+        disc->read_audio(first, 15, audio.data());
+        EXPECT_NEAR(tone_frequency(audio.data() + 2000, 6000, 2, 44100), 1000, 30) << "sector " << first;
+    }
+}
+
 TEST(AlbumFolder, UnreadableFilesAreLeftOutByName) {
     ScratchDir dir;
     std::filesystem::create_directory("album");
@@ -126,7 +147,10 @@ TEST(ChangerFolder, SheetsAndAlbumFoldersTakeTurnsInNameOrder) {
     EXPECT_EQ(discs_in_folder("discs", &problems),
               (std::vector<std::string>{"discs/a album", "discs/b.cue", "discs/c album"}));
     EXPECT_EQ(discs_in_folder("discs/c album", &problems), std::vector<std::string>{"discs/c album"});
-    EXPECT_EQ(problems, std::vector<std::string>{});
+    EXPECT_EQ(problems, std::vector<std::string>{
+                            "discs/e ripped: holds cue sheets and sound files; the sound files are no album of their "
+                            "own and are passed over"});
+    problems.clear();
     EXPECT_EQ(discs_in_folder("discs/d empty", &problems), std::vector<std::string>{});
     EXPECT_NE(join(problems).find("discs/d empty: no sound files"), std::string::npos) << join(problems);
 

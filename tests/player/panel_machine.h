@@ -36,8 +36,10 @@ inline std::ostream& operator<<(std::ostream& out, const DriveCommand& c) {
 class PanelMachine : public testing::Test {
 protected:
     // Boots with `tracks` in the drive and the disc model built from it.
-    void boot(const std::vector<TestTrack>& tracks) {
-        boot_with_spy(make_test_disc(".", "disc", tracks));
+    void boot(const std::vector<TestTrack>& tracks) { boot_sheet(make_test_disc(".", "disc", tracks)); }
+    // Boots with the disc of `sheet` (or album folder) in the drive.
+    void boot_sheet(const std::string& sheet) {
+        boot_with_spy(sheet);
         CD_GetVer();
         CD_DrvSet();
         GrSetMode(GR_width_height_graphics, 640, 480);

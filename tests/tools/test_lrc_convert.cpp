@@ -63,6 +63,7 @@ TEST_F(TrackTools, LrcBecomesDiscPositionsOfTheTrack) {
     ASSERT_EQ(tool.status, 0) << tool.out << tool.err;
     EXPECT_EQ(tool.out, "\n2\n");
     EXPECT_NE(tool.err.find("1 of the lines come after the end of track 2"), std::string::npos) << tool.err;
+    EXPECT_EQ(tool.err.find("Shift-JIS lacks"), std::string::npos) << tool.err;
     EXPECT_EQ(read_host_file("out.wrd"), "6\r\n# 2#\r\n"
                                          " 0:10:00= 1\r\none\r\n"
                                          " 0:12:00= 1\r\ntwo\r\n"
@@ -105,6 +106,16 @@ TEST_F(TrackTools, EverySecondSurvivesTheRoundTrip) {
         ASSERT_EQ(run(lrc2wrd, {"lrc2wrd", number, "mid.lrc", "out.wrd"}).status, 0);
         EXPECT_EQ(read_host_file("out.wrd"), wrd) << "track " << track << "\n" << read_host_file("mid.lrc");
     }
+}
+
+// An LRC as other players write it: lone CRs, word stamps, characters
+// Shift-JIS lacks (one line on stderr counts them).
+TEST_F(TrackTools, LrcDialectsConvert) {
+    write_host_file("in.lrc", "[00:01.00]<00:01.00>a <00:01.50>b\r[00:02.00]\xF0\x9F\x8E\xB5 \xF0\x9F\x8E\xB6\r");
+    ToolRun tool = run(lrc2wrd, {"lrc2wrd", "2", "in.lrc", "out.wrd"});
+    ASSERT_EQ(tool.status, 0) << tool.out << tool.err;
+    EXPECT_EQ(tool.err, "lrc2wrd: in.lrc: 2 characters that Shift-JIS lacks show as \"?\"\n");
+    EXPECT_EQ(read_host_file("out.wrd"), "2\r\n# 2#\r\n 0:10:00= 1\r\na b\r\n 0:11:00= 1\r\n? ?\r\n 0:18:00= 1\r\n");
 }
 
 // The errors as the timing tool reports them, with each tool's own name.

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "cd/cdplay.h"
-
 namespace {
 
 // One line without its line end (CR LF or LF); false at the end of the file.
@@ -26,40 +24,7 @@ int stamp_position(const std::string& line) {
 
 }  // namespace
 
-void i2a(int n, char* buffer) {
-    if (n < 0) n = 0;
-    int tens = n / 10 % 10;
-    buffer[0] = tens == 0 ? ' ' : char('0' + tens);
-    buffer[1] = char('0' + n % 10);
-    buffer[2] = '\0';
-}
-
-bool sjis_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-std::string wrd_fit_text(const std::string& text) {
-    size_t kept = 0;
-    while (kept < text.size()) {
-        size_t width = sjis_lead_byte(static_cast<unsigned char>(text[kept])) ? 2 : 1;
-        if (kept + width > kWrdTextBytes || kept + width > text.size()) break;
-        kept += width;
-    }
-    return text.substr(0, kept);
-}
-
-void wrd_put_stamp(FILE* out, int position) {
-    int minutes, seconds, frames;
-    FrameToRed(position, &minutes, &seconds, &frames);
-    char m[3], s[3];
-    i2a(minutes, m);
-    i2a(seconds, s);
-    std::fprintf(out, "%s:%s:00= 1\n", m, s);
-}
-
-void wrd_put_track(FILE* out, int track) {
-    char number[3];
-    i2a(track, number);
-    std::fprintf(out, "#%s#\n", number);
-}
+void i2a(int n, char* buffer) { wrd_two_digits(n, buffer); }
 
 std::vector<WrdStamp> wrd_read(FILE* in) {
     std::vector<WrdStamp> stamps;

@@ -2,7 +2,10 @@
 // LRC lyrics as users have them: lines of "[mm:ss]", "[mm:ss.xx]" or
 // "[mm:ss.xxx]" stamps (several on one line share its text), tag lines such
 // as "[ar:...]" and "[ti:...]", an "[offset:+/-ms]" for the whole file;
-// UTF-8 text (with or without a byte-order mark) or CP932.
+// UTF-8 text (with or without a byte-order mark) or CP932; line ends CR LF,
+// LF or a lone CR, mixed as they come. Players that stamp each word
+// ("enhanced" LRC) put "<mm:ss.xx>" or "[mm:ss.xx]" stamps inside the text:
+// a line keeps its leading stamps and its words.
 #include <string>
 #include <vector>
 
@@ -13,4 +16,6 @@ struct LrcLine {
 
 // The stamped lines of an LRC file's bytes in time order (lines of equal
 // time in file order); lines without a stamp are not part of it.
-std::vector<LrcLine> lrc_parse(const std::string& bytes);
+// `lacking`, when given, counts the characters of UTF-8 text that Shift-JIS
+// lacks (each became "?").
+std::vector<LrcLine> lrc_parse(const std::string& bytes, int* lacking = nullptr);

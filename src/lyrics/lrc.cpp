@@ -1,4 +1,4 @@
-#include "tools/lrc2wrd/lrc.h"
+#include "lyrics/lrc.h"
 
 #include <strings.h>
 
@@ -7,22 +7,9 @@
 #include <cstdlib>
 
 #include "platform/bios.h"
+#include "platform/text_encoding.h"
 
 namespace {
-
-bool valid_utf8(const std::string& bytes) {
-    size_t i = 0;
-    while (i < bytes.size()) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        size_t follow = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 4;
-        if (follow == 4 || (follow == 1 && c < 0xC2) || i + follow >= bytes.size()) return false;
-        for (size_t k = 1; k <= follow; ++k) {
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += follow + 1;
-    }
-    return true;
-}
 
 // Digits at `at`, at least one and at most `most`; -1 when there are none.
 int read_number(const std::string& text, size_t* at, size_t most, size_t* digits = nullptr) {
@@ -56,21 +43,50 @@ std::string trimmed(const std::string& text) {
     return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
 }
 
+// The lines of the text, whatever ends them: CR LF, LF or a lone CR.
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+// The words of a line without the stamps inside them ("<mm:ss.xx>" or
+// "[mm:ss.xx]"); the blanks around a stamp that stood between two words
+// become one.
+std::string without_word_stamps(const std::string& words) {
+    std::string kept;
+    size_t at = 0;
+    while (at < words.size()) {
+        char open = words[at];
+        size_t close = open == '<' ? words.find('>', at) : open == '[' ? words.find(']', at) : std::string::npos;
+        if (close == std::string::npos || time_of(words.substr(at + 1, close - at - 1)) < 0) {
+            kept += words[at++];
+            continue;
+        }
+        at = close + 1;
+        if (!kept.empty() && kept.back() == ' ') {
+            while (at < words.size() && words[at] == ' ') ++at;
+        }
+    }
+    return kept;
+}
+
 }  // namespace
 
-std::vector<LrcLine> lrc_parse(const std::string& bytes) {
+std::vector<LrcLine> lrc_parse(const std::string& bytes, int* lacking) {
     bool bom = bytes.starts_with("\xEF\xBB\xBF");
     std::string text = bom ? bytes.substr(3) : bytes;
     bool utf8 = bom || valid_utf8(text);
     std::vector<LrcLine> lines;
     int offset = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (lacking != nullptr) *lacking = 0;
+    for (const std::string& line : split_lines(text)) {
         std::vector<int> stamps;
         size_t rest = 0;
         while (rest < line.size() && line[rest] == '[') {
@@ -90,8 +106,12 @@ std::vector<LrcLine> lrc_parse(const std::string& bytes) {
             rest = close + 1;
         }
         if (stamps.empty()) continue;
-        std::string words = trimmed(line.substr(rest));
-        if (utf8) words = utf8_to_sjis(words);
+        std::string words = trimmed(without_word_stamps(line.substr(rest)));
+        if (utf8) {
+            int missing = 0;
+            words = utf8_to_sjis(words, &missing);
+            if (lacking != nullptr) *lacking += missing;
+        }
         for (int ms : stamps) lines.push_back({ms, words});
     }
     // A positive offset shows every line that much sooner.

@@ -1,0 +1,11 @@
+#pragma once
+// Texts from outside whose encoding nobody wrote down: CD-Text of cue
+// sheets, LRC files. UTF-8 is told from the rest by its strict form.
+#include <string>
+
+bool valid_utf8(const std::string& bytes);
+
+// Bytes of an unknown encoding as UTF-8: as they are when they are valid
+// UTF-8; from CP932 (Shift-JIS) when they decode as CP932 and hold at least
+// one double-byte character; from Latin-1 otherwise.
+std::string unknown_text_to_utf8(const std::string& bytes);

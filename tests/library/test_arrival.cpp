@@ -1,0 +1,239 @@
+// A disc the library does not know arrives with what it carries: the
+// CD-Text of its sheet, the tags of its files, the LRC files beside it. The
+// library's record, where there is one, wins over all of it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/cdlfile.h"
+#include "player/cdlist.h"
+#include "player/panel_machine.h"
+#include "scratch_dir.h"
+#include "sound_files.h"
+#include "test_discs.h"
+
+namespace {
+
+const std::string kKanjiSjis = "\x8a\xbf\x8e\x9a";         // 漢字
+const std::string kKanjiUtf8 = "\xe6\xbc\xa2\xe5\xad\x97";  // 漢字
+
+struct SheetTexts {
+    std::string title, performer;
+    std::vector<std::string> track_titles;  // from track 1; empty: none
+};
+
+// A sheet of silent tracks of `sectors` each with the CD-Text lines of
+// `texts` in its bytes as they stand.
+std::string make_sheet_with_texts(const std::string& name, const SheetTexts& texts, int32_t sectors = 750) {
+    std::string sheet = make_silent_disc(".", name, int(texts.track_titles.size()), sectors);
+    std::string text = read_host_file(sheet);
+    std::string head;
+    if (!texts.title.empty()) head += "TITLE \"" + texts.title + "\"\n";
+    if (!texts.performer.empty()) head += "PERFORMER \"" + texts.performer + "\"\n";
+    std::string out = head;
+    std::istringstream lines(text);
+    std::string line;
+    int track = 0;
+    while (std::getline(lines, line)) {
+        out += line + "\n";
+        if (line.find("TRACK") != std::string::npos && !texts.track_titles[size_t(track++)].empty()) {
+            out += "    TITLE \"" + texts.track_titles[size_t(track - 1)] + "\"\n";
+        }
+    }
+    write_host_file(sheet, out);
+    return sheet;
+}
+
+struct ModelTexts {
+    std::string title, artist;
+    std::vector<std::string> tracks;
+    bool operator==(const ModelTexts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ModelTexts& m) {
+    out << "[" << m.title << "] [" << m.artist << "]";
+    for (const std::string& t : m.tracks) out << " [" << t << "]";
+    return out;
+}
+
+ModelTexts model_texts() {
+    ModelTexts m;
+    char buffer[kCdlTrackTextBytes + 1];
+    CDL_GetTitle(buffer);
+    m.title = buffer;
+    CDL_GetArtist(buffer);
+    m.artist = buffer;
+    int lowest, highest;
+    CDL_GetDisk(&lowest, &highest);
+    for (int t = lowest; t <= highest; ++t) {
+        CDL_GetTrackText(t, buffer);
+        m.tracks.push_back(buffer);
+    }
+    return m;
+}
+
+std::string wrd_name() {
+    char name[kCdlFileBytes + 1];
+    CDL_GetWrdfile(name);
+    return name;
+}
+
+class Arrival : public PanelMachine {
+protected:
+    // The disc's arrival as the poll runs it: model, then library lookup.
+    // What it says, with the folder the disc was named from taken out (the
+    // drive holds its disc by absolute path).
+    std::string arrive(const std::string& disc) {
+        testing::internal::CaptureStderr();
+        boot_sheet(disc);
+        CDLFILE_Read(0);
+        std::string said = testing::internal::GetCapturedStderr();
+        const std::string folder = std::filesystem::current_path().string() + "/";
+        for (size_t at; (at = said.find(folder)) != std::string::npos;) said.erase(at, folder.size());
+        return said;
+    }
+};
+
+// CD-Text in the three encodings rippers write ends in the model and so in
+// the record the new library is made with; a track without a title keeps
+// its default.
+TEST_F(Arrival, SheetCdTextInEachEncoding) {
+    const struct {
+        const char* name;
+        SheetTexts sheet;
+        ModelTexts model;
+        const char* said;
+    } cases[] = {
+        {"utf8", {"Album " + kKanjiUtf8, "Singer", {kKanjiUtf8 + " one", ""}},
+         {"Album " + kKanjiSjis, "Singer", {kKanjiSjis + " one", "- - - MUSIC TRACK  2 - - -"}}, ""},
+        {"latin1", {"A\xb1" "B\xb0", "Caf\xe9", {"x\xd7y", "Na\xefve"}},
+         {"A\x81\x7d" "B\x81\x8b", "Caf?", {"x\x81\x7ey", "Na?ve"}},
+         "cdrom: ./latin1.cue: 2 characters of the disc's texts that Shift-JIS lacks show as \"?\"\n"},
+        {"sjis", {kKanjiSjis, "\x83\x65\x83\x58\x83\x67", {"", kKanjiSjis + "2"}},
+         {kKanjiSjis, "\x83\x65\x83\x58\x83\x67", {"- - - MUSIC TRACK  1 - - -", kKanjiSjis + "2"}}, ""},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        std::string said = arrive(make_sheet_with_texts(c.name, c.sheet));
+        EXPECT_EQ(model_texts(), c.model) << c.name;
+        EXPECT_EQ(said, c.said) << c.name;
+        std::string library = read_host_file("tond.cdl");
+        EXPECT_NE(library.find(c.model.title + std::string(42 - c.model.title.size(), ' ') + "\r\n"), std::string::npos)
+            << c.name << "\n" << library;
+        cdrom_shutdown();
+    }
+}
+
+// Nothing usable: the defaults, and a line for what was left out; an
+// over-long text is cut to its field, never inside a character.
+TEST_F(Arrival, BadCdTextKeepsTheDefaults) {
+    std::string longest;
+    for (int i = 0; i < 30; ++i) longest += kKanjiUtf8.substr(0, 3);
+    std::string said = arrive(make_sheet_with_texts("bad", {"   ", "\x01\x02\x03\x04", {longest, "a\x7f" "b"}}));
+    std::string cut;
+    for (int i = 0; i < 21; ++i) cut += kKanjiSjis.substr(0, 2);
+    EXPECT_EQ(model_texts(), (ModelTexts{"CD-TITLE", "CD-Artist", {cut, "- - - MUSIC TRACK  2 - - -"}}));
+    EXPECT_EQ(said, "cdrom: ./bad.cue: the performer holds control characters, no text; it is left out\n"
+                    "cdrom: ./bad.cue: the title of track 2 holds control characters, no text; it is left out\n");
+}
+
+// A disc the library knows: its record wins over the disc's texts and the
+// LRC files beside it, and the library is not touched.
+TEST_F(Arrival, TheLibraryWins) {
+    make_sheet_with_texts("disc", {"Sheet title", "Sheet artist", {"one", "two"}});
+    write_host_file("disc 01.lrc", "[00:01.00]never shown\n");
+    const std::string record = "##\r\n" + std::string("Known") + std::string(37, ' ') + "\r\n" + std::string(42, ' ') +
+                               "\r\n" + std::string(42, ' ') + "\r\n" + std::string(10, ' ') + "\r\n 2\r\n" +
+                               std::string(8, ' ') + "\r\n" + std::string(6, ' ') + "\r\n00'10\r\nfirst" +
+                               std::string(37, ' ') + "\r\n00'10\r\n" + std::string(42, ' ') + "\r\n";
+    write_host_file("tond.cdl", record);
+    std::string said = arrive("disc.cue");
+    EXPECT_EQ(model_texts(), (ModelTexts{"Known", "", {"first", ""}}));
+    EXPECT_EQ(wrd_name(), "");
+    EXPECT_FALSE(std::filesystem::exists("wrd"));
+    EXPECT_EQ(read_host_file("tond.cdl"), record);
+    EXPECT_EQ(said, "");
+}
+
+// Tags of each format the folder takes, read alike: ALBUM, ARTIST, TITLE;
+// a 10 000-character title is cut to its field.
+TEST_F(Arrival, FolderTagsOnEachFormat) {
+    std::filesystem::create_directory("album");
+    const struct {
+        const char* file;
+        int format;
+        int rate;
+    } files[] = {{"album/1.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100},
+                 {"album/2.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100},
+                 {"album/3.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000},
+                 {"album/4.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100},
+                 {"album/5.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100}};
+    int n = 0;
+    for (const auto& f : files) {
+        ++n;
+        std::string title = n == 2 ? std::string(10000, 'x') : "Song " + std::to_string(n);
+        ASSERT_TRUE(write_sound_file(f.file, {f.format, f.rate, 2, f.rate / 10, 0, 0},
+                                     {{SF_STR_ALBUM, "The Album"}, {SF_STR_ARTIST, "The Band"}, {SF_STR_TITLE, title}}))
+            << f.file;
+    }
+    std::string said = arrive("album");
+    EXPECT_EQ(model_texts(), (ModelTexts{"The Album", "The Band",
+                                         {"Song 1", std::string(42, 'x'), "Song 3", "Song 4", "Song 5"}}));
+    EXPECT_EQ(said, "");
+}
+
+// Different artists and no album artist: the disc keeps its default artist,
+// and says why.
+TEST_F(Arrival, FolderOfDifferentArtists) {
+    std::filesystem::create_directory("mix");
+    ASSERT_TRUE(write_sound_file("mix/1.flac", {}, {{SF_STR_ARTIST, "One"}}));
+    ASSERT_TRUE(write_sound_file("mix/2.flac", {}, {{SF_STR_ARTIST, "Two"}}));
+    std::string said = arrive("mix");
+    EXPECT_EQ(model_texts(), (ModelTexts{"CD-TITLE", "CD-Artist", {"- - - MUSIC TRACK  1 - - -", "- - - MUSIC TRACK  2 - - -"}}));
+    EXPECT_NE(said.find("mix: the tracks name different artists and no album artist"), std::string::npos) << said;
+}
+
+// The LRC files beside a single-file image, by track number, become one
+// lyrics file of the disc, each track converted as lrc2wrd converts it; a
+// second arrival finds it again; a file of the user's own is never touched.
+TEST_F(Arrival, LrcBesideTheImageBecomesTheDiscsLyrics) {
+    make_sheet_with_texts("My Album", {"", "", {"", "", ""}});
+    write_host_file("my album 02.lrc", "[00:01.50]two\r[00:03.00]<00:03.00>more <00:03.50>words\r");
+    write_host_file("My Album-03.lrc", "[00:00.00]three\n");
+    write_host_file("My Album 01.lrc", "no stamps at all\n");
+    std::filesystem::create_directory("wrd");
+    write_host_file("wrd/MYALBU.wrd", "the user's own\r\n");
+    std::string said = arrive("My Album.cue");
+    EXPECT_EQ(wrd_name(), "MYALB1");
+    const std::string expected = "4\r\n# 2#\r\n 0:11:00= 1\r\ntwo\r\n 0:13:00= 1\r\nmore words\r\n 0:20:00= 1\r\n\r\n"
+                                 "# 3#\r\n 0:20:00= 1\r\nthree\r\n 0:30:00= 1\r\n";
+    EXPECT_EQ(read_host_file("wrd/MYALB1.wrd"), expected);
+    EXPECT_EQ(read_host_file("wrd/MYALBU.wrd"), "the user's own\r\n");
+    EXPECT_EQ(said, "lyrics: My Album 01.lrc has no time-stamped lines\n");
+    // The library was made at this lookup, with the lyrics name in it.
+    EXPECT_NE(read_host_file("tond.cdl").find("\r\nMYALB1\r\n"), std::string::npos);
+
+    cdrom_shutdown();
+    std::filesystem::remove("tond.cdl");
+    arrive("My Album.cue");
+    EXPECT_EQ(wrd_name(), "MYALB1");
+    EXPECT_FALSE(std::filesystem::exists("wrd/MYALB2.wrd"));
+}
+
+// In an album folder each file's own LRC, by its base name.
+TEST_F(Arrival, LrcBesideEachFileOfAFolder) {
+    std::filesystem::create_directory("Rip");
+    ASSERT_TRUE(write_sound_file("Rip/01 a.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100 * 3}));
+    ASSERT_TRUE(write_sound_file("Rip/02 b.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100 * 3}));
+    write_host_file("Rip/02 B.LRC", "[00:01.00]b\n");
+    std::string said = arrive("Rip");
+    EXPECT_EQ(wrd_name(), "RIP");
+    EXPECT_EQ(read_host_file("wrd/RIP.wrd"), "1\r\n# 2#\r\n 0: 4:00= 1\r\nb\r\n 0: 6:00= 1\r\n");
+    EXPECT_EQ(said, "");
+}
+
+}  // namespace
