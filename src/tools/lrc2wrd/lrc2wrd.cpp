@@ -31,7 +31,7 @@ int position_of(int ms, const TrackRun& run) {
 
 int lrc2wrd(int argc, char** argv) {
     TrackRun run;
-    if (track_run_begin("lrc2wrd", argc, argv, "rb", "w", &run) != 0) return -1;
+    if (track_run_begin("lrc2wrd", argc, argv, "rb", "w", DiscWait::a_few_seconds, &run) != 0) return -1;
     std::vector<LrcLine> lines = lrc_parse(read_all(run.in));
     std::vector<WrdStamp> entries;
     int late = 0;
@@ -59,6 +59,5 @@ int lrc2wrd(int argc, char** argv) {
         std::fprintf(run.out, "%s\n", entry.text.c_str());
     }
     wrd_put_stamp(run.out, run.end);
-    track_run_close(&run);
-    return 0;
+    return track_run_finish(&run);
 }

@@ -81,7 +81,7 @@ void putend(int end) { wrd_put_stamp(outfp, end); }
 
 int lyrstamp(int argc, char** argv) {
     TrackRun run;
-    if (track_run_begin("lyrstamp", argc, argv, "r", "w", &run) != 0) return -1;
+    if (track_run_begin("lyrstamp", argc, argv, "r", "w", DiscWait::until_readable, &run) != 0) return -1;
     infp = run.in;
     outfp = run.out;
     CD_Play(run.start, run.end);
