@@ -14,6 +14,7 @@ namespace {
 constexpr size_t kWriteBuffer = 1024 * 1024;
 
 DiskStepHook disk_step_hook = nullptr;
+bool sync_to_disk = true;
 
 bool step_allowed(const char* step) { return disk_step_hook == nullptr || disk_step_hook(step); }
 
@@ -25,6 +26,7 @@ bool commit_folder_of(const char* dos_path) {
     const size_t slash = host_path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host_path.substr(0, slash);
     if (!step_allowed("commit folder")) return false;
+    if (!sync_to_disk) return true;
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool committed = fsync(fd) == 0;
@@ -34,11 +36,13 @@ bool commit_folder_of(const char* dos_path) {
 
 }  // namespace
 
-WriteBuffer::WriteBuffer(FILE* file) : bytes_(kWriteBuffer) {
-    std::setvbuf(file, bytes_.data(), _IOFBF, bytes_.size());
+WriteBuffer::WriteBuffer(FILE* file) : bytes_(new char[kWriteBuffer]) {
+    std::setvbuf(file, bytes_.get(), _IOFBF, kWriteBuffer);
 }
 
 void set_disk_step_hook(DiskStepHook hook) { disk_step_hook = hook; }
+
+void file_commit_set_sync(bool sync) { sync_to_disk = sync; }
 
 bool copy_file_bytes(const char* from_dos_path, FILE* to) {
     if (!flush(to)) return false;
@@ -75,7 +79,9 @@ bool start_commit(FILE* file) {
     return true;
 }
 
-bool commit_file(FILE* file) { return flush(file) && step_allowed("commit") && fsync(fileno(file)) == 0; }
+bool commit_file(FILE* file) {
+    return flush(file) && step_allowed("commit") && (!sync_to_disk || fsync(fileno(file)) == 0);
+}
 
 bool replace_file(const char* dos_path, const char* temp_dos_path, const std::function<bool(FILE*)>& write_text) {
     FILE* temp = dos_fopen(temp_dos_path, "wb");

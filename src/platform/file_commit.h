@@ -6,6 +6,7 @@
 // text. A failure anywhere leaves the old file as it was.
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // A large buffer for a file written in one go, to be closed while the
@@ -16,7 +17,7 @@ public:
     explicit WriteBuffer(FILE* file);
 
 private:
-    std::vector<char> bytes_;
+    std::unique_ptr<char[]> bytes_;
 };
 
 // fflush, then starts writing the file to the disk without waiting, so a
@@ -44,3 +45,9 @@ bool replace_file(const char* dos_path, const char* temp_dos_path, const std::fu
 // to fail or kill a save at every step in turn; the program sets none.
 using DiskStepHook = bool (*)(const char* step);
 void set_disk_step_hook(DiskStepHook hook);
+
+// Whether the commits above reach the disk (fsync): on unless turned off. Off, every step still runs and can
+// fail as before, but the files stay in the kernel's cache. For fuzzing,
+// which saves thousands of times a second in a folder in memory; the
+// program never turns it off.
+void file_commit_set_sync(bool sync);
