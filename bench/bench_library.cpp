@@ -1,7 +1,9 @@
 // The library is read whole at every disc insertion and rewritten whole at
-// every save. At 1 000, 10 000 and 100 000 records (the largest about 78 MB)
-// the lookup should take at most twice what `wc -l` needs to read the same
-// file, and the save at most three times a `cp` of it followed by one fsync.
+// every save. At 1 000 to 1 000 000 records (the largest about 780 MB) the
+// lookup should take at most twice what `wc -l` needs to read the same
+// file, and the save at most two and a half times a `cp` of it followed by
+// one fsync; the memory either needs must not grow with the file (reported
+// as the growth of the peak resident size during one call).
 // Each benchmark reports its time as a multiple of that yardstick, measured
 // on the same file in the same run, in processor time (user + system, the
 // yardstick's child processes included: it hardly changes with the load of
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +166,29 @@ LibraryFolder& library_folder(int records) {
     return folder;
 }
 
+// Kilobytes of a "VmRSS:"-style line of /proc/self/status.
+long status_kb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == key) {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+    }
+    return -1;
+}
+
+// How far the peak resident size rises above the present one during `work`.
+template <typename Work>
+long peak_growth_kb(Work work) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from the present size
+    const long before = status_kb("VmRSS:");
+    work();
+    return status_kb("VmHWM:") - before;
+}
+
 void report(benchmark::State& state, const Cost& best, const Cost& yardstick) {
     state.counters["cpu_ms"] = best.cpu * 1000;
     state.counters["yardstick_cpu_ms"] = yardstick.cpu * 1000;
@@ -186,8 +212,15 @@ void BM_LibraryLookup(benchmark::State& state) {
     CDL_GetTitle(title);
     if (std::string(title).rfind(kTargetTitle, 0) != 0) state.SkipWithError("no match");
     report(state, best, wc);
+    state.counters["peak_growth_kb"] = double(peak_growth_kb([] { CDLFILE_Read(0); }));
 }
-BENCHMARK(BM_LibraryLookup)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LibraryLookup)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_LibrarySave(benchmark::State& state) {
     library_folder(int(state.range(0)));
@@ -199,7 +232,14 @@ void BM_LibrarySave(benchmark::State& state) {
         best.wall = std::min(best.wall, one.wall);
     }
     report(state, best, cp);
+    state.counters["peak_growth_kb"] = double(peak_growth_kb([] { CDLFILE_Read(1); }));
 }
-BENCHMARK(BM_LibrarySave)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LibrarySave)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace

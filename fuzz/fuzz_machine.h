@@ -6,18 +6,29 @@
 
 #include "cd/cdplay.h"
 #include "fuzz_support.h"
+#include "look/kwait.h"
 #include "platform/cdrom.h"
+#include "platform/file_commit.h"
 #include "platform/grx.h"
 #include "platform/machine.h"
 #include "player/cdlist.h"
 #include "disc_in_model.h"
 #include "test_discs.h"
 
+// What no reader's result depends on, and what would cost each input most
+// of its time: the short delay's calibration (tens of thousands of tick
+// reads) and the commits of the library's files to the disk.
+inline void skip_the_slow_steps() {
+    k_wait_skip_calibration();
+    file_commit_set_sync(false);
+}
+
 inline void boot_graphics_machine() {
     enter_private_folder();
     set_quiet_machine_environment();
     setenv("VELCORA_CD", "off", 1);
     machine_boot_for_tests();
+    skip_the_slow_steps();
     GrSetMode(GR_width_height_graphics, 640, 480);
 }
 
@@ -34,5 +45,6 @@ inline void boot_machine_with_disc() {
     set_quiet_machine_environment();
     setenv("VELCORA_CD", make_test_disc(".", "disc", fuzz_disc_tracks()).c_str(), 1);
     machine_boot_for_tests();
+    skip_the_slow_steps();
     read_disc_into_model();
 }

@@ -5,6 +5,7 @@
 // ends the run loudly when a reader breaks a promise of its header.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,33 @@ inline void write_input_file(const std::string& path, std::string_view bytes) {
     fuzz_check(file != nullptr, "an input file can be written");
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
+}
+
+// Files written from the input into `folder`: the input is a file's name on
+// its first line and its bytes up to the next "\n@@ NAME\n", and so on:
+//   a.bin\n<bytes>\n@@ b.wav\n<bytes>
+// A name the harness may create is letters, digits, dots, dashes and
+// underscores (not only dots); other files are left out.
+constexpr std::string_view kFileMark = "\n@@ ";
+
+inline bool usable_name(std::string_view name) {
+    if (name.empty() || name.size() > 40 || name.find_first_not_of('.') == std::string_view::npos) return false;
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') return false;
+    }
+    return true;
+}
+
+inline void write_named_files(const std::string& folder, std::string_view rest) {
+    while (!rest.empty()) {
+        const size_t name_end = rest.find('\n');
+        const std::string_view name = rest.substr(0, name_end);
+        rest.remove_prefix(name_end == std::string_view::npos ? rest.size() : name_end + 1);
+        const size_t next = rest.find(kFileMark);
+        const std::string_view bytes = rest.substr(0, next);
+        rest.remove_prefix(next == std::string_view::npos ? rest.size() : next + kFileMark.size());
+        if (usable_name(name)) write_input_file(folder + "/" + std::string(name), bytes);
+    }
 }
 
 inline std::string read_output_file(const std::string& path) {

@@ -12,6 +12,7 @@
 
 #include "library/picture_files.h"
 #include "scratch_dir.h"
+#include "sound_files.h"
 #include "test_discs.h"
 
 namespace {
@@ -152,6 +153,31 @@ Seeds cue_seeds() {
                               "    INDEX 01 00:00:00\r\n" + with_file("disc.bin", tone_bytes(1))}};
 }
 
+// An album folder as its harness takes it: each file's name on a line, its
+// bytes, and "\n@@ " before the next one.
+std::string sound_bytes(const std::string& name, const SoundFileSpec& spec) {
+    ScratchDir scratch;
+    write_sound_file(name, spec);
+    return read_host_file(name);
+}
+
+Seeds album_seeds() {
+    const std::string wav = sound_bytes("a.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 588 * 3, 0, 0});
+    const std::string flac = sound_bytes("a.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, 900, 0, 0});
+    return {{"two-wavs", "01.wav\n" + wav + with_file("02.wav", wav)},
+            {"wav-and-flac", "01.wav\n" + wav + with_file("02.flac", flac)},
+            {"sound-and-junk", "01.flac\n" + flac + with_file("02.ogg", "OggS not really") + with_file("notes.txt", "x")},
+            {"sheet-among-sounds", "01.wav\n" + wav + with_file("disc.cue", "FILE \"01.wav\" WAVE\n")}};
+}
+
+Seeds blaster_seeds() {
+    return {{"default", "A220 I5 D1"},
+            {"every-field", "A240 I7 D3 H5 M220 P330 T6"},
+            {"bad-fields", "A2G0 I9 D-1 A215 X I D"},
+            {"lower-case-and-tabs", "a280\ti3\td0"},
+            {"long", std::string(200, 'A') + " I5"}};
+}
+
 Seeds script_seeds() {
     return {{"good", "# only a comment\n\n   \t\nwait 0\nwait 86400000\n  key 13 27 331 0 511   # Enter, Esc, left\n"
                      "type Velcora \xef\xbc\xa3\xef\xbc\xa4 \xe6\xbc\xa2\xe5\xad\x97 \xef\xbe\x83\xef\xbd\xbd\xef\xbe\x84\n"
@@ -202,7 +228,8 @@ int main(int argc, char** argv) {
         {"tok", tok_seeds()},         {"color", color_seeds()},       {"klogo", klogo_seeds()},
         {"wl", wl_seeds()},           {"bmp", bmp_seeds()},           {"cdlfile", cdlfile_seeds()},
         {"wrd", wrd_seeds()},         {"cue", cue_seeds()},           {"script", script_seeds()},
-        {"lyrstamp", lyrstamp_seeds()}, {"lrc", lrc_seeds()}};
+        {"lyrstamp", lyrstamp_seeds()}, {"lrc", lrc_seeds()},       {"album", album_seeds()},
+        {"blaster", blaster_seeds()}};
     for (const auto& [name, seeds] : all) write_seeds(corpus, name, seeds);
     return 0;
 }

@@ -1,41 +1,46 @@
 #include "library/dos_lines.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/dosfs.h"
+#include "platform/line_feeds.h"
 
 namespace {
+// The most a reader keeps at first; a file that is smaller gets a buffer
+// of its size, so reading a small library costs no more than it needs.
 constexpr size_t kBufferBytes = 256 * 1024;
+constexpr size_t kSmallestBuffer = 4096;
+// Blocks of line ends asked of the machine at a time: a lookup passes over
+// about 600 bytes a record, so few are asked in vain.
+constexpr size_t kScanBatch = 4;
+constexpr size_t kScanBytes = kLineFeedBlockBytes;
 
-#if defined(__SSE2__)
-constexpr size_t kScanBytes = 64;
-
-// Bit i set: byte i of the 64 at `bytes` is a LF.
-uint64_t line_ends(const char* bytes) {
-    const __m128i newline = _mm_set1_epi8('\n');
-    uint64_t ends = 0;
-    for (size_t i = 0; i < kScanBytes; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        ends |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline)))) << i;
-    }
-    return ends;
+size_t buffer_bytes_for(FILE* file) {
+    const long length = dos_filelength(file);
+    if (length < 0) return kBufferBytes;
+    return std::clamp(size_t(length) + 1, kSmallestBuffer, kBufferBytes);
 }
-#endif
 }  // namespace
 
-DosTextLines::DosTextLines(FILE* file) : file_(file), buffer_(kBufferBytes) {}
+DosTextLines::DosTextLines(FILE* file)
+    : file_(file), capacity_(buffer_bytes_for(file)), buffer_(new char[capacity_]) {}
 
 // Moves the bytes from the mark on to the front and reads more behind them;
 // a buffer that the marked bytes fill grows.
 void DosTextLines::fill() {
-    std::memmove(buffer_.data(), buffer_.data() + mark_, len_ - mark_);
+    std::memmove(buffer_.get(), buffer_.get() + mark_, len_ - mark_);
     pos_ -= mark_;
     len_ -= mark_;
     mark_ = 0;
-    if (len_ == buffer_.size()) buffer_.resize(2 * buffer_.size());
-    const size_t got = std::fread(buffer_.data() + len_, 1, buffer_.size() - len_, file_);
+    if (len_ == capacity_) {
+        std::unique_ptr<char[]> larger(new char[2 * capacity_]);
+        std::memcpy(larger.get(), buffer_.get(), len_);
+        buffer_ = std::move(larger);
+        capacity_ *= 2;
+    }
+    const size_t got = std::fread(buffer_.get() + len_, 1, capacity_ - len_, file_);
     len_ += got;
     if (got == 0) {
         end_ = true;
@@ -47,7 +52,7 @@ void DosTextLines::fill() {
 // of the file.
 bool DosTextLines::next_slowly(std::string_view* line, size_t* raw) {
     for (;;) {
-        const char* at = buffer_.data() + pos_;
+        const char* at = buffer_.get() + pos_;
         const size_t available = len_ - pos_;
         const size_t window = available < kLineWindow ? available : kLineWindow;
         size_t length;
@@ -100,16 +105,22 @@ bool DosTextLines::skip(size_t count) {
 // other line it stops, at a line's start, and next() reads on. Returns how
 // many lines it passed over.
 size_t DosTextLines::skip_quickly(size_t count) {
-#if defined(__SSE2__)
     constexpr size_t kLongestTaken = kValueBytes - 1;  // bytes before the LF
-    const char* const data = buffer_.data();
+    const char* const data = buffer_.get();
     size_t passed = 0;
     size_t block = pos_;
     size_t line_start = pos_;
     // Blocks are scanned while they lie wholly before the last start next()
     // takes at once.
+    uint64_t batch[kScanBatch];
+    size_t in_batch = kScanBatch;
     while (block + kScanBytes + kLineWindow <= len_) {
-        uint64_t ends = line_ends(data + block);
+        if (in_batch == kScanBatch) {
+            const size_t whole = (len_ - kLineWindow - block) / kScanBytes;
+            line_feed_bits(data + block, std::min(whole, kScanBatch), batch);
+            in_batch = 0;
+        }
+        uint64_t ends = batch[in_batch++];
         if (ends == 0) {
             if (block + kScanBytes - line_start > kLongestTaken) break;
             block += kScanBytes;
@@ -117,21 +128,17 @@ size_t DosTextLines::skip_quickly(size_t count) {
         }
         // The block's first LF ends the line begun before it; later LFs are
         // less than 64 bytes apart.
-        if (block + size_t(__builtin_ctzll(ends)) - line_start > kLongestTaken) break;
-        const size_t here = size_t(__builtin_popcountll(ends));
+        if (block + size_t(std::countr_zero(ends)) - line_start > kLongestTaken) break;
+        const size_t here = size_t(std::popcount(ends));
         if (passed + here >= count) {
             for (size_t i = passed + 1; i < count; ++i) ends &= ends - 1;
-            pos_ = block + size_t(__builtin_ctzll(ends)) + 1;
+            pos_ = block + size_t(std::countr_zero(ends)) + 1;
             return count;
         }
         passed += here;
-        line_start = block + 63 - size_t(__builtin_clzll(ends)) + 1;
+        line_start = block + kScanBytes - size_t(std::countl_zero(ends));
         block += kScanBytes;
     }
     pos_ = line_start;
     return passed;
-#else
-    (void)count;
-    return 0;
-#endif
 }

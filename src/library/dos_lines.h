@@ -8,8 +8,8 @@
 // set at its first line.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 class DosTextLines {
 public:
@@ -25,7 +25,7 @@ public:
     // failed()).
     bool next(std::string_view* line, size_t* raw) {
         // Most lines end with CR LF well within the window.
-        const char* at = buffer_.data() + pos_;
+        const char* at = buffer_.get() + pos_;
         if (len_ - pos_ >= kLineWindow) {
             if (const void* found = std::memchr(at, '\n', kLineWindow)) {
                 const size_t to_end = size_t(static_cast<const char*>(found) - at);
@@ -51,11 +51,11 @@ public:
     void mark() { mark_ = pos_; }
     // Where a line given since the mark starts, counted from the mark: it
     // stays readable there, through kept(), until the next mark.
-    size_t offset_of(std::string_view line) const { return size_t(line.data() - (buffer_.data() + mark_)); }
+    size_t offset_of(std::string_view line) const { return size_t(line.data() - (buffer_.get() + mark_)); }
     // Where the next line starts, counted from the mark.
     size_t next_offset() const { return pos_ - mark_; }
     // Bytes of the file read since the mark, as they are in the file.
-    std::string_view kept(size_t offset, size_t length) const { return {buffer_.data() + mark_ + offset, length}; }
+    std::string_view kept(size_t offset, size_t length) const { return {buffer_.get() + mark_ + offset, length}; }
 
 private:
     // A value of 99 bytes and its CR LF: the most a full line can take.
@@ -66,7 +66,8 @@ private:
     void fill();
 
     FILE* file_;
-    std::vector<char> buffer_;
+    size_t capacity_;
+    std::unique_ptr<char[]> buffer_;  // capacity_ bytes, only the first len_ of them read
     size_t mark_ = 0;
     size_t pos_ = 0;
     size_t len_ = 0;

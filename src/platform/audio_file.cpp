@@ -71,8 +71,12 @@ public:
     ResampledFile(const ResampledFile&) = delete;
     ResampledFile& operator=(const ResampledFile&) = delete;
 
+    // A file may claim a length no disc holds (libsndfile gives the largest
+    // count for one it cannot measure): counted as long as a count can be
+    // without overflow, the folder refuses it as too long for the disc.
     int64_t frames() const override {
-        return (info_.frames * kSampleRate + info_.samplerate - 1) / info_.samplerate;
+        const int64_t frames = std::min<int64_t>(info_.frames, INT64_MAX / kSampleRate - info_.samplerate);
+        return (frames * kSampleRate + info_.samplerate - 1) / info_.samplerate;
     }
 
     void read(int64_t frame, int count, int16_t* stereo) override {

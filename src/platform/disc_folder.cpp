@@ -175,7 +175,9 @@ std::unique_ptr<DiscSource> open_disc_folder(const std::string& folder, std::vec
             problems->push_back(path + ": " + error + "; the track is left out");
             continue;
         }
-        int64_t sectors = (track.file->frames() + kFramesPerSector - 1) / kFramesPerSector;
+        // Rounded up without overflow: a file may claim the largest count.
+        const int64_t frames = track.file->frames();
+        const int64_t sectors = frames / kFramesPerSector + (frames % kFramesPerSector != 0 ? 1 : 0);
         if (sectors == 0) {
             problems->push_back(path + ": holds no sound; the track is left out");
             continue;

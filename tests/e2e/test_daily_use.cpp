@@ -70,4 +70,41 @@ TEST(DailyUse, FolderOfThreeFlacFilesPlaysAsAThreeTrackDisc) {
     EXPECT_NEAR(tone_frequency(heard.data() + (info.frames - 44100 + 4410) * 2, 22050, 2, 44100), 1000, 10);
 }
 
+// The converters attend no one: without a drive, or with no readable disc
+// after a few seconds, they say so and end with -1, creating nothing. A disc
+// inserted meanwhile is used; the timing tool waits as long as it takes.
+TEST(DailyUse, ConvertersGiveUpWithoutADiscAndTheTimingToolWaits) {
+    const struct {
+        const char* cd;
+        const char* script;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"off", "", 255, ": no CD-ROM drive\n"},
+        {"none", "", 255, ": no readable disc in the drive\n"},
+        {"none", "wait 2000\ninsert disc.cue\n", 0, ""},
+    };
+    for (const char* tool : {"lrc2wrd", "wrd2lrc"}) {
+        for (const auto& c : cases) {
+            TestFolder folder;
+            make_silent_disc(folder.path().string(), "disc", 3, 700);
+            folder.write("in.x", "");
+            RunResult run = run_tool(folder, tool, {"2", "in.x", "out.x"}, c.cd, c.script);
+            const std::string what = std::string(tool) + " with " + c.cd + " " + c.script;
+            EXPECT_EQ(run.exit_status, c.status) << what << run.describe();
+            if (c.status != 0) {
+                EXPECT_NE(run.err.find(std::string(tool) + c.err), std::string::npos) << what << run.describe();
+                EXPECT_EQ(run.out, "") << what;
+                EXPECT_FALSE(folder.exists("out.x")) << what;
+            }
+        }
+    }
+    TestFolder folder;
+    make_silent_disc(folder.path().string(), "disc", 3, 700);
+    folder.write("in.txt", "");
+    RunResult stamped = run_tool(folder, "lyrstamp", {"1", "in.txt", "out.wrd"}, "none",
+                                 "wait 9000\ninsert disc.cue\nwait 100\nkey 32\n");
+    EXPECT_EQ(stamped.exit_status, 0) << stamped.describe();
+}
+
 }  // namespace

@@ -1,8 +1,11 @@
 // lrc2wrd and wrd2lrc on a disc of three silent tracks of 700 sectors:
 // track 2 runs from HSG 700 (0:09.33) to 1400 (0:18.67).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -130,6 +133,7 @@ TEST_F(TrackTools, ErrorsAreTheTimingToolsAndEndWithMinusOne) {
         {"no input", {"2", "missing.txt", "out.x"}, "\nfile not found\n"},
         {"track above the disc", {"4", "in.txt", "out.x"}, "\n4\n\ncd track [1]-[3]"},
         {"output not creatable", {"2", "in.txt", "nodir/out.x"}, "\nfile not created: nodir/out.x\n"},
+        {"output under a file", {"2", "in.txt", "in.txt/out.x"}, "\nfile not created: in.txt/out.x\n"},
     };
     for (auto [name, tool] : {std::pair<std::string, Tool>{"lrc2wrd", lrc2wrd}, {"wrd2lrc", wrd2lrc}}) {
         for (const auto& c : cases) {
@@ -141,6 +145,65 @@ TEST_F(TrackTools, ErrorsAreTheTimingToolsAndEndWithMinusOne) {
             EXPECT_EQ(result.status, -1) << name << ": " << c.name;
             EXPECT_EQ(result.out, out) << name << ": " << c.name;
         }
+    }
+}
+
+// The file size limit of this process lowered for a scope, as a full disk
+// stops a file partway: writes beyond it fail with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// A write that fails, at once on a full device or partway through a file,
+// ends the run with -1 and a line naming the file; a partial file is
+// removed, a device is left alone.
+TEST_F(TrackTools, FailedWritesAreReportedAndTheirPartialOutputRemoved) {
+    std::string lrc, wrd = "41\r\n# 2#\r\n";
+    for (int i = 0; i < 40; ++i) {
+        const std::string text = "line " + std::to_string(i);
+        lrc += "[00:0" + std::to_string(1 + i / 10) + "." + std::to_string(i % 10) + "0]" + text + "\n";
+        wrd += " 0:1" + std::to_string(i / 10) + ":00= 1\r\n" + text + "\r\n";
+    }
+    write_host_file("in.lrc", lrc);
+    write_host_file("in.wrd", wrd + " 0:18:00= 1\r\n");
+    const struct {
+        const char* name;
+        Tool tool;
+        const char* input;
+    } tools[] = {{"lrc2wrd", lrc2wrd, "in.lrc"}, {"wrd2lrc", wrd2lrc, "in.wrd"}};
+    for (const auto& t : tools) {
+        ToolRun full = run(t.tool, {t.name, "2", t.input, "/dev/full"});
+        EXPECT_EQ(full.status, -1) << t.name << full.err;
+        EXPECT_NE(full.err.find(std::string(t.name) + ": /dev/full could not be written: No space left on device"),
+                  std::string::npos)
+            << full.err;
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << t.name;
+
+        ToolRun cut;
+        {
+            // Room for the captured stdout and stderr, not for the output.
+            const FileSizeLimit limit(200);
+            cut = run(t.tool, {t.name, "2", t.input, "out.x"});
+        }
+        EXPECT_EQ(cut.status, -1) << t.name << cut.err;
+        EXPECT_NE(cut.err.find(std::string(t.name) + ": out.x could not be written: File too large"), std::string::npos)
+            << cut.err;
+        EXPECT_FALSE(std::filesystem::exists("out.x")) << t.name;
+
+        ToolRun whole = run(t.tool, {t.name, "2", t.input, "out.x"});
+        EXPECT_EQ(whole.status, 0) << t.name << whole.err;
+        EXPECT_GT(std::filesystem::file_size("out.x"), 200u) << t.name;
     }
 }
 

@@ -21,12 +21,11 @@ std::string read_all(FILE* in) {
 
 int lrc2wrd(int argc, char** argv) {
     TrackRun run;
-    if (track_run_begin("lrc2wrd", argc, argv, "rb", "w", &run) != 0) return -1;
+    if (track_run_begin("lrc2wrd", argc, argv, "rb", "w", DiscWait::a_few_seconds, &run) != 0) return -1;
     int lacking = 0;
     std::vector<LrcLine> lines = lrc_parse(read_all(run.in), &lacking);
     TrackLyrics lyrics = lrc_on_track(lines, run.track, run.start, run.end);
     lrc_report("lrc2wrd", argv[2], lyrics, lacking);
     wrd_write_tracks(run.out, {lyrics});
-    track_run_close(&run);
-    return 0;
+    return track_run_finish(&run);
 }

@@ -97,7 +97,7 @@ void putend(int end) { wrd_put_stamp(outfp, end); }
 int lyrstamp(int argc, char** argv) {
     host_set_close_handler(end_early);
     TrackRun run;
-    if (track_run_begin("lyrstamp", argc, argv, "r", "w", &run) != 0) return -1;
+    if (track_run_begin("lyrstamp", argc, argv, "r", "w", DiscWait::until_readable, &run) != 0) return -1;
     infp = run.in;
     outfp = run.out;
     end_stamp = run.end;

@@ -21,7 +21,7 @@ void put_time(FILE* out, int frames) {
 
 int wrd2lrc(int argc, char** argv) {
     TrackRun run;
-    if (track_run_begin("wrd2lrc", argc, argv, "r", "wb", &run) != 0) return -1;
+    if (track_run_begin("wrd2lrc", argc, argv, "r", "wb", DiscWait::a_few_seconds, &run) != 0) return -1;
     std::vector<WrdStamp> stamps = wrd_read(run.in);
     // The last stamp only ends the span of the line before it: the player
     // never shows it.
@@ -39,6 +39,5 @@ int wrd2lrc(int argc, char** argv) {
     if (elsewhere > 0) {
         std::fprintf(stderr, "wrd2lrc: %d of the lines lie outside track %d and are left out\n", elsewhere, run.track);
     }
-    track_run_close(&run);
-    return 0;
+    return track_run_finish(&run);
 }
