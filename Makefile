@@ -1,10 +1,11 @@
 # Front door of the build. Every target installs missing Debian packages first.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test test-asan demo demo-files bench clean
+.PHONY: all deps configure build build-release test test-asan demo demo-files bench clean
 
 all: build
 
@@ -28,6 +29,11 @@ test-asan: deps
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
+# An optimised GCC build of everything, warnings fatal: what a packager builds.
+build-release: deps
+	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
 demo-files: build
 	@$(BUILD)/make_demo_files $(BUILD)/demo
 
@@ -38,7 +44,7 @@ bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)
 
 # The manual's screenshots, docs/*.png: the headless player on the demo files.
 .PHONY: docs

@@ -25,6 +25,8 @@ void short_delay() {
 
 }  // namespace
 
+bool k_wait_calibrated() { return reads_per_tick > 0; }
+
 void k_wait(int mode) {
     if (mode == 0) calibrate();
     else if (mode == 1) short_delay();
