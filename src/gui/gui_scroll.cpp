@@ -1,8 +1,8 @@
 // The vertical scroll: an arrow button at each end with auto-repeat, and a
 // track with a thumb whose length and place stand for page and position.
+#include "base/kwait.h"
 #include "gui/gui.h"
 #include "gui/guisub2.h"
-#include "look/kwait.h"
 
 namespace {
 

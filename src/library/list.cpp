@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/velcora.h"
+#include "base/main_window.h"
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "gui/kanji.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/tok.h"
-#include "app/velcora.h"
+#include "base/main_window.h"
+#include "base/tok.h"
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "gui/kanji.h"

@@ -1,6 +1,6 @@
 #include "look/time.h"
 
-#include "app/velcora.h"
+#include "base/main_window.h"
 #include "gui/gui.h"
 #include "gui/kanji.h"
 #include "platform/calendar.h"

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/tok.h"
-#include "app/velcora.h"
+#include "base/main_window.h"
+#include "base/tok.h"
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "gui/icons.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/tok.h"
+#include "base/tok.h"
 #include "cd/cdplay.h"
 #include "gui/kanji.h"
 

@@ -1,6 +1,6 @@
 #include "player/lh.h"
 
-#include "app/velcora.h"
+#include "base/main_window.h"
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "platform/grx.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/velcora.h"
+#include "base/main_window.h"
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "gui/icons.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/kwait.h"
 #include "gui/guisub2.h"
 #include "gui/support_gui.h"
-#include "look/kwait.h"
 #include "platform/clock.h"
 #include "platform/grx.h"
 

@@ -1,4 +1,4 @@
-#include "look/kwait.h"
+#include "base/kwait.h"
 
 #include <cstdint>
 
