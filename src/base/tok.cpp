@@ -11,8 +11,6 @@ int32_t maxtokpal = 0;
 
 namespace {
 
-constexpr int kLineBytes = 100;  // kfgets' limit: 99 bytes and the terminator
-
 bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Copies a text into a field, cut at the field's 19 bytes: the file may hold

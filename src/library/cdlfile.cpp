@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/tok.h"
 #include "library/dos_lines.h"
 #include "platform/file_commit.h"
 #include "library/line_numbers.h"
@@ -20,7 +21,6 @@ constexpr char kWorkFile[] = "tondbak.cdl";
 // The library's new text is assembled here and renamed over it.
 constexpr char kLibraryTemp[] = "tond.$$$";
 
-constexpr int kLineBytes = 100;  // a line as read: 99 bytes and the terminator
 constexpr int kTextWidth = 42;
 constexpr int kCalenderWidth = 10;
 constexpr int kBmpWidth = 8;

@@ -16,7 +16,7 @@ namespace {
 constexpr int kDataTrack = 0x40;
 constexpr int kLastSecond = 75;
 
-int CD_PlayLoopMode = 0;
+int CD_PlayLoopMode = kLoopNone;
 int prog[kCdlProgEntries];
 int prog_point = 0;
 
@@ -141,7 +141,7 @@ int CDL_in(int* track, int* position) {
 void CDL_Play(int track) { CD_Play(entry(track).start, CDL_List.leadout); }
 
 void CDL_PlayAll() {
-    if (CD_ChkDrive() & 2) return;
+    if (CD_ChkDrive() & kDriveBusy) return;
     for (int t = CDL_List.lowest; t <= CDL_List.highest; ++t) {
         if (!(entry(t).control & kDataTrack)) {
             CDL_Play(t);
@@ -163,10 +163,10 @@ void CDL_Event() {
         CDL_Play(prog[prog_point]);
         return;
     }
-    if (CD_PlayLoopMode == 1 && near_end) {
+    if (CD_PlayLoopMode == kLoopTrack && near_end) {
         CD_Stop();
         CDL_Play(current);
-    } else if (CD_PlayLoopMode == 2 && current >= CDL_List.highest && position > CDL_List.leadout - kLastSecond) {
+    } else if (CD_PlayLoopMode == kLoopDisc && current >= CDL_List.highest && position > CDL_List.leadout - kLastSecond) {
         CD_Stop();
         CDL_Play(CDL_List.lowest);
     }
