@@ -1,10 +1,11 @@
 # Front door of the build. Every target installs missing Debian packages first.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test test-asan demo demo-files bench clean install package
+.PHONY: all deps configure build build-release test test-asan demo demo-files bench clean install package
 
 all: build
 
@@ -27,6 +28,11 @@ test-asan: deps
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
+
+# An optimised GCC build of everything, warnings fatal: what a packager builds.
+build-release: deps
+	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # What the demo runs: the player, the demo generator and the default
 # settings files beside the player.
@@ -69,7 +75,7 @@ bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)
 
 # The manual's screenshots, docs/*.png: the headless player on the demo files.
 .PHONY: docs

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "app/tok.h"
+#include "base/tok.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../tests/scratch_dir.h"
-#include "app/tok.h"
+#include "base/tok.h"
 
 namespace {
 

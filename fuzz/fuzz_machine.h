@@ -6,7 +6,7 @@
 
 #include "cd/cdplay.h"
 #include "fuzz_support.h"
-#include "look/kwait.h"
+#include "base/kwait.h"
 #include "platform/cdrom.h"
 #include "platform/file_commit.h"
 #include "platform/grx.h"

@@ -2,7 +2,7 @@
 // the keys the player asks for.
 #include <cstring>
 
-#include "app/tok.h"
+#include "base/tok.h"
 #include "fuzz_support.h"
 
 namespace {

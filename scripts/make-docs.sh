@@ -2,18 +2,20 @@
 # Makes the manual's screenshots, docs/*.png. The demo files are generated
 # into a temporary folder and the player runs there headless on the virtual
 # clock, once per scene, driven by a session script; the shots are indexed
-# PNGs of the screen as the player drew it. Only the clock line differs from
-# one run to the next: it shows the time of the run.
-#   sh scripts/make-docs.sh [BUILD]      (BUILD defaults to build)
+# PNGs of the screen as the player drew it. The virtual clock gives the
+# clock line a fixed date too, so every run writes the same files, and the
+# tests compare them with these as golden screens.
+#   sh scripts/make-docs.sh [BUILD] [OUT]   (defaults: build, the docs folder)
 set -eu
 build="$(cd "${1:-build}" && pwd)"
-docs="$(cd "$(dirname "$0")/.." && pwd)/docs"
+docs="${2:-$(cd "$(dirname "$0")/.." && pwd)/docs}"
+mkdir -p "$docs"
+docs="$(cd "$docs" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
 
 "$build/make_demo_files" "$work"
-mkdir -p "$docs"
 cd "$work"
 
 # The machine as a newcomer's: card and mouse present, drive letter D.

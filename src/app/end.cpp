@@ -1,6 +1,6 @@
 #include "app/end.h"
 
-#include "look/kwait.h"
+#include "base/kwait.h"
 #include "platform/grx.h"
 
 void velcoraend() {

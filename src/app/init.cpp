@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/tok.h"
+#include "base/tok.h"
 #include "platform/dpmi.h"
 #include "platform/grx.h"
 

@@ -4,7 +4,8 @@
 
 #include "app/end.h"
 #include "app/init.h"
-#include "app/tok.h"
+#include "base/kwait.h"
+#include "base/tok.h"
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "gui/kanji.h"
@@ -16,7 +17,6 @@
 #include "look/ccange.h"
 #include "look/color.h"
 #include "look/klogo.h"
-#include "look/kwait.h"
 #include "look/time.h"
 #include "platform/grx.h"
 #include "player/cdctrl.h"
@@ -24,16 +24,6 @@
 #include "player/prog.h"
 #include "sound/sbw.h"
 #include "sound/vo.h"
-
-int32_t ID_base = 0;
-int32_t ID_jaket = 0;
-int32_t ID_Inge = 0;
-int32_t ID_Exit_Button = 0;
-int32_t ID_Exit_Text = 0;
-int32_t ID_Word_Flame = 0;
-int32_t ID_Word_Text = 0;
-int32_t ID_Klogo_Plate = 0;
-int32_t ID_Klogo_Draw = 0;
 
 namespace {
 

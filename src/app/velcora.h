@@ -1,19 +1,7 @@
 #pragma once
 // The player's outermost frame: the main window's fixed objects, the order
 // in which every panel is built, the run of the event loop and the shutdown.
-#include <cstdint>
-
-// The nine fixed objects of the main window, created first, so their
-// handles are 1 to 9 in this order. ID_base is the root of the window.
-extern int32_t ID_base;
-extern int32_t ID_jaket;
-extern int32_t ID_Inge;
-extern int32_t ID_Exit_Button;
-extern int32_t ID_Exit_Text;
-extern int32_t ID_Word_Flame;
-extern int32_t ID_Word_Text;
-extern int32_t ID_Klogo_Plate;
-extern int32_t ID_Klogo_Draw;
+#include "base/main_window.h"
 
 // Builds the main window, runs the event loop, shuts down; returns with the
 // screen back in text mode. The result carries no meaning (0).

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/tok.h"
+#include "base/tok.h"
 #include "gui/gui.h"
 #include "gui/guimenu.h"
 #include "platform/bios.h"

@@ -1,8 +1,8 @@
 // The vertical scroll: an arrow button at each end with auto-repeat, and a
 // track with a thumb whose length and place stand for page and position.
+#include "base/kwait.h"
 #include "gui/gui.h"
 #include "gui/guisub2.h"
-#include "look/kwait.h"
 
 namespace {
 
@@ -96,6 +96,9 @@ int GON_ScrPushCo(int handle, int x1, int y1, int x2, int y2, int step) {
     if (!strictly_inside(x, y, x1, y1, x2, y2)) return -1;
     arrow_look(x1, y1, x2, y2, kFace, kFace);
     step_position(handle, step);
+    // The pause is counted in short delays: an application whose start did
+    // not measure them (the player's palette does) has them measured here.
+    if (!k_wait_calibrated()) k_wait(0);
     for (int i = 0; i < kInitialDelayTurns; ++i) {
         k_wait(1);
         k_wait(1);

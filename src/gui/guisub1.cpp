@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/tok.h"
+#include "base/kwait.h"
+#include "base/tok.h"
 #include "gui/gui.h"
-#include "look/kwait.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "look/kwait.h"
+#include "base/kwait.h"
 #include "platform/dosfs.h"
 #include "platform/grx.h"
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/tok.h"
 #include "library/arrival_lyrics.h"
 #include "library/dos_lines.h"
 #include "platform/file_commit.h"
@@ -24,7 +25,6 @@ constexpr char kBackup[] = "tond.bak";
 // save left it behind.
 constexpr char kOldTemp[] = "tond.$$$";
 
-constexpr int kLineBytes = 100;  // a line as read: 99 bytes and the terminator
 constexpr int kTextWidth = 42;
 constexpr int kCalenderWidth = 10;
 constexpr int kBmpWidth = 8;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/velcora.h"
+#include "base/main_window.h"
 #include "gui/gui.h"
 #include "gui/icons.h"
 #include "gui/kanji.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/velcora.h"
+#include "base/main_window.h"
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "gui/kanji.h"
@@ -25,7 +25,6 @@ constexpr int kBarColumn = 2;
 constexpr int kTitleCentre = 24;
 constexpr int kLengthColumn = 44;  // mm:ss in columns 44 to 48
 constexpr int kBlankedRows = 49;
-constexpr int kDrivePlaying = 3;
 constexpr int kTitleLimit = 42;
 
 // Clicks do nothing until a disc has been listed: before that the list

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/kwait.h"
 #include "gui/kanji.h"
 #include "library/bmp.h"
-#include "look/kwait.h"
 #include "platform/dosfs.h"
 #include "platform/grx.h"
 #include "player/cdlist.h"

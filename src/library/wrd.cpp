@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/tok.h"
-#include "app/velcora.h"
+#include "base/main_window.h"
+#include "base/tok.h"
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "gui/kanji.h"
@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kStartEntries = 5000;  // the size of the start table
 constexpr int kSpareEntries = 13;    // room beyond the count the file gives
-constexpr int kLineBytes = 100;
 constexpr int kLineColumns = 77;  // the lyrics line's width in half-width cells
 constexpr int kCentreColumn = 38;
 constexpr int kLyricsColour = 5;

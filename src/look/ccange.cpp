@@ -1,6 +1,6 @@
 #include "look/ccange.h"
 
-#include "app/velcora.h"
+#include "base/main_window.h"
 #include "gui/gui.h"
 #include "look/color.h"
 

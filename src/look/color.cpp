@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/tok.h"
-#include "look/kwait.h"
+#include "base/kwait.h"
+#include "base/tok.h"
 #include "platform/dosfs.h"
 #include "platform/grx.h"
 

@@ -1,13 +1,12 @@
 #include "look/time.h"
 
-#include "app/velcora.h"
+#include "base/main_window.h"
 #include "gui/gui.h"
 #include "gui/kanji.h"
+#include "platform/calendar.h"
 
 int32_t ID_Time_Plate = 0;
 int32_t ID_Time_Draw = 0;
-
-std::time_t (*calendar_time_source)(std::time_t*) = std::time;
 
 namespace {
 
@@ -43,12 +42,13 @@ int timedraw(int handle, int) {
 }
 
 void timefunc(int x, int y) {
-    const std::time_t t = calendar_time_source(nullptr);
+    const std::time_t t = calendar_now();
     if (t == oldtp) return;
     char text[100] = "";
-    // A time the C library cannot convert is not drawn; the next second is.
-    if (const std::tm* local = std::localtime(&t)) {
-        std::strftime(text, sizeof text, "%y/%m/%d(%a) %I:%M:%S", local);
+    // A time that cannot be converted is not drawn; the next second is.
+    std::tm local{};
+    if (calendar_local(t, &local)) {
+        std::strftime(text, sizeof text, "%y/%m/%d(%a) %I:%M:%S", &local);
         kGrTextXY(x, y, text, kTextColor, kBackColor);
     }
     oldtp = t;

@@ -2,7 +2,6 @@
 // The clock line of the main window: date, weekday and time, redrawn when
 // the drive poll shows its draw object and the second has changed.
 #include <cstdint>
-#include <ctime>
 
 extern int32_t ID_Time_Plate;
 extern int32_t ID_Time_Draw;
@@ -13,7 +12,3 @@ void TimeInit();
 int timedraw(int handle, int kind);
 // Draws the clock text at (x, y) if the calendar second has changed.
 void timefunc(int x, int y);
-
-// Where the clock reads the calendar time; the C library's time() unless a
-// test sets a fixed time here.
-extern std::time_t (*calendar_time_source)(std::time_t*);

@@ -1,7 +1,5 @@
 #include "lyrics/lrc.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -35,6 +33,15 @@ int time_of(const std::string& inside) {
     int fraction = read_number(inside, &at, 3, &digits);
     if (fraction < 0 || at != inside.size()) return -1;
     return ms + fraction * (digits == 1 ? 100 : digits == 2 ? 10 : 1);
+}
+
+// True when `text` begins with the lower-case `prefix` in any case.
+bool starts_with_any_case(const std::string& text, const char* prefix) {
+    size_t i = 0;
+    for (; prefix[i] != '\0'; ++i) {
+        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
 }
 
 std::string trimmed(const std::string& text) {
@@ -97,7 +104,7 @@ std::vector<LrcLine> lrc_parse(const std::string& bytes, int* lacking) {
             // Tag lines ("[ar:...]", "[ti:...]") carry no lyrics; of them only
             // the offset matters here.
             if (ms < 0) {
-                if (stamps.empty() && strncasecmp(inside.c_str(), "offset:", 7) == 0) {
+                if (stamps.empty() && starts_with_any_case(inside, "offset:")) {
                     offset = std::atoi(trimmed(inside.substr(7)).c_str());
                 }
                 break;

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/tok.h"
-#include "app/velcora.h"
+#include "base/main_window.h"
+#include "base/tok.h"
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "gui/icons.h"
@@ -59,7 +59,6 @@ int32_t oldtr = -1, oldmin = -1, oldss = -1, oldff = -1;
 int32_t ort = -1, orm = -1, ors = -1;
 int32_t org = 0;
 
-constexpr int kStatusPlaying = 3;
 constexpr int kNoDisc = -22;
 constexpr int kSearchStep = 750;  // 10 seconds of frames
 constexpr int kSkipBackGrace = 2;  // seconds into a track that still go to the one before
@@ -82,9 +81,9 @@ constexpr char kInsertMessage[] =
     "\x82\x62\x82\x63\x81\x7c\x82\x71\x82\x6e\x82\x6c\x83\x68\x83\x89\x83\x43\x83\x75"
     "\x82\xc9\x82\x62\x82\x63\x82\xf0\x93\xfc\x82\xea\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
 
-bool playing() { return CD_ChkDrive() == kStatusPlaying; }
+bool playing() { return CD_ChkDrive() == kDrivePlaying; }
 // The drive answered the last poll (1, 3 or -1).
-bool answered() { return (CD_ChkDrive() & 1) != 0; }
+bool answered() { return (CD_ChkDrive() & kDriveAnswered) != 0; }
 
 int lowest_track() {
     int lowest, highest;
@@ -285,11 +284,11 @@ int PushEject(int, int) {
 int PushLoopFunc(int, int) {
     IconTable* next_icon = nullptr;
     const int mode = CDL_GetLoopMode();
-    if (mode == 0) next_icon = &loop_icon1;
-    else if (mode == 1) next_icon = &loop_icon2;
-    else if (mode == 2) next_icon = &loop_icon0;
+    if (mode == kLoopNone) next_icon = &loop_icon1;
+    else if (mode == kLoopTrack) next_icon = &loop_icon2;
+    else if (mode == kLoopDisc) next_icon = &loop_icon0;
     if (next_icon == nullptr) return 0;
-    CDL_SetLoopMode((mode + 1) % 3);
+    CDL_SetLoopMode((mode + 1) % kLoopModes);
     GUI_SetUni(ID_ctrl_loop_icon, next_icon->data());
     GUI_Show(ID_ctrl_loop_button);
     return 0;

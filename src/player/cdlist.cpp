@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/tok.h"
+#include "base/tok.h"
 #include "cd/cdplay.h"
 #include "gui/kanji.h"
 #include "platform/cdrom.h"
@@ -17,7 +17,7 @@ namespace {
 constexpr int kDataTrack = 0x40;
 constexpr int kLastSecond = 75;
 
-int CD_PlayLoopMode = 0;
+int CD_PlayLoopMode = kLoopNone;
 int prog[kCdlProgEntries];
 int prog_point = 0;
 
@@ -166,7 +166,7 @@ int CDL_in(int* track, int* position) {
 void CDL_Play(int track) { CD_Play(entry(track).start, CDL_List.leadout); }
 
 void CDL_PlayAll() {
-    if (CD_ChkDrive() & 2) return;
+    if (CD_ChkDrive() & kDriveBusy) return;
     for (int t = CDL_List.lowest; t <= CDL_List.highest; ++t) {
         if (!(entry(t).control & kDataTrack)) {
             CDL_Play(t);
@@ -188,10 +188,10 @@ void CDL_Event() {
         CDL_Play(prog[prog_point]);
         return;
     }
-    if (CD_PlayLoopMode == 1 && near_end) {
+    if (CD_PlayLoopMode == kLoopTrack && near_end) {
         CD_Stop();
         CDL_Play(current);
-    } else if (CD_PlayLoopMode == 2 && current >= CDL_List.highest && position > CDL_List.leadout - kLastSecond) {
+    } else if (CD_PlayLoopMode == kLoopDisc && current >= CDL_List.highest && position > CDL_List.leadout - kLastSecond) {
         CD_Stop();
         CDL_Play(CDL_List.lowest);
     }

@@ -1,6 +1,6 @@
 #include "player/lh.h"
 
-#include "app/velcora.h"
+#include "base/main_window.h"
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "platform/grx.h"
@@ -20,8 +20,6 @@ constexpr int kDataColor = 1;
 constexpr int kBlankColor = 14;
 
 constexpr int kNumberGap = 8;  // a number needs more than this to the next tick
-constexpr int kPlaying = 3;
-constexpr int kAnswered = 1;  // status bit 0: the drive answered the last poll
 
 // The digit glyphs: 4 pixels wide in the high nibble, 6 rows from the top,
 // the last row empty; 8 zero bytes follow the ten glyphs.
@@ -106,7 +104,7 @@ void blank(const Strip& s) {
 }
 
 void move_position(const Strip& s) {
-    if (!(CD_ChkDrive() & kAnswered)) return;
+    if (!(CD_ChkDrive() & kDriveAnswered)) return;
     const int end = CDL_GetEndPoint();
     if (end == 0) return;
     const int column = s.column(CD_Locate(), end);
@@ -163,7 +161,7 @@ int LoH_Func(int /*handle*/, int /*kind*/) {
     int32_t mx = 0, my = 0;
     GUI_GetMouseXY(ID_LocateBu, &mx, &my);
     const int target = (mx - bx1) * end / (bx2 - bx1);
-    if (CD_ChkDrive() == kPlaying) CD_Stop();
+    if (CD_ChkDrive() == kDrivePlaying) CD_Stop();
     CD_Play(target, end);
     return 0;
 }

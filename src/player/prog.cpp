@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/velcora.h"
+#include "base/main_window.h"
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "gui/icons.h"
@@ -30,9 +30,6 @@ constexpr int kCellColor = 9;
 constexpr int kHighlightColor = 15;
 constexpr int kIconColor = 15;
 constexpr int kEnteringIconColor = 12;
-
-constexpr int kPlaying = 3;
-constexpr int kAnswered = 1;  // status bit 0: the drive answered the last poll
 
 // The highlighted cell: a track number (cell oldi - 1) while the cells show
 // track numbers, a cell index while they show a programme; -1 for none.
@@ -72,7 +69,7 @@ void paint_mode_icon(int32_t color) {
 }
 
 void stop_if_answered() {
-    if (CD_ChkDrive() & kAnswered) CD_Stop();
+    if (CD_ChkDrive() & kDriveAnswered) CD_Stop();
 }
 
 void clear_programme() {
@@ -214,7 +211,7 @@ void ProgUnShow2() {
 }
 
 void ProgInter(int reset) {
-    if (reset == 1 || CD_ChkDrive() != kPlaying) {
+    if (reset == 1 || CD_ChkDrive() != kDrivePlaying) {
         unhighlight();
         return;
     }

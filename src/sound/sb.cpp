@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/tok.h"
+#include "base/tok.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/tok.h"
+#include "base/tok.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"

@@ -1,6 +1,6 @@
 #include "sound/vo.h"
 
-#include "app/velcora.h"
+#include "base/main_window.h"
 #include "gui/gui.h"
 #include "platform/cpu.h"
 #include "platform/grx.h"

@@ -9,11 +9,11 @@
 
 #include "app/end.h"
 #include "app/init.h"
-#include "app/tok.h"
 #include "app/velcora.h"
+#include "base/kwait.h"
+#include "base/tok.h"
 #include "gui/gui.h"
 #include "gui/kanji.h"
-#include "look/kwait.h"
 #include "platform/bios.h"
 #include "platform/cdrom.h"
 #include "platform/clock.h"

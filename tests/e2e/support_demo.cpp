@@ -31,6 +31,15 @@ bool make_demo_folder(const TestFolder& folder, std::string* problem) {
     return made.exit_status == 0;
 }
 
+bool fill_demo_folder(const TestFolder& folder, std::string* problem) {
+    const std::filesystem::path fixture = VELCORA_DEMO_FIXTURE;
+    if (!std::filesystem::is_directory(fixture)) return make_demo_folder(folder, problem);
+    std::error_code error;
+    std::filesystem::copy(fixture, folder.path(), std::filesystem::copy_options::recursive, error);
+    *problem = "copying " + fixture.string() + ": " + error.message();
+    return !error;
+}
+
 SheetDisc read_sheet(const std::filesystem::path& sheet) {
     SheetDisc disc;
     std::ifstream in(sheet);

@@ -11,6 +11,10 @@
 // The demo files made by the generator in `folder`; false with the run's
 // description in `problem` when it failed.
 bool make_demo_folder(const TestFolder& folder, std::string* problem);
+// The demo files in `folder`: a copy of the test run's demo folder (made once
+// per run, before the tests that play it), or made by the generator when the
+// program runs outside such a run.
+bool fill_demo_folder(const TestFolder& folder, std::string* problem);
 
 // A disc of one BINARY file: each track's first sector, and the sector past
 // the last (the BIN's size over 2352).

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/support_demo.h"
 #include "e2e/support_run.h"
 #include "platform/grx.h"
 
@@ -19,8 +20,8 @@ constexpr char kStartLines[] = "MSCDEX version is 2.21\nCD-ROM drive is D\nVelco
 constexpr char kDemoDisc[] = "disc/velcora-demo.cue";
 
 void make_demo_files(const TestFolder& folder) {
-    const RunResult made = run_program(folder, {.program = "make_demo_files", .args = {folder.path().string()}});
-    ASSERT_EQ(made.exit_status, 0) << made.describe();
+    std::string problem;
+    ASSERT_TRUE(fill_demo_folder(folder, &problem)) << problem;
 }
 
 // color.set as the table: index -> (red, green, blue).

@@ -103,7 +103,7 @@ int wallpaper_misses(const IndexedImage& shot, const std::string& wallpaper) {
 TEST(DemoE2e, DiscOnePlaysWithJacketLyricsAndMeterThenDiscTwoComesWithTheDefaults) {
     TestFolder folder;
     std::string problem;
-    ASSERT_TRUE(make_demo_folder(folder, &problem)) << problem;
+    ASSERT_TRUE(fill_demo_folder(folder, &problem)) << problem;
     const SheetDisc one = read_sheet(folder.path() / "disc" / "velcora-demo.cue");
     const SheetDisc two = read_sheet(folder.path() / "disc" / "velcora-demo2.cue");
     const std::vector<StampedLine> lyrics = read_stamped_lines(folder.read("wrd/DEMO.wrd"));

@@ -98,7 +98,7 @@ TEST(DemoFiles, DiscsAreWholeSectorsAndTheRecordHoldsDiscOnesLengths) {
 TEST(DemoFiles, TheLyricsLieInsideTheirTracksAndThePlayerShowsEachLineAtItsStamp) {
     TestFolder folder;
     std::string problem;
-    ASSERT_TRUE(make_demo_folder(folder, &problem)) << problem;
+    ASSERT_TRUE(fill_demo_folder(folder, &problem)) << problem;
     const std::vector<StampedLine> entries = read_stamped_lines(folder.read("wrd/DEMO.wrd"));
 
     // The player's own road: the drive reads disc 1, the library lookup

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "e2e/support_demo.h"
 #include "e2e/support_run.h"
 
 namespace {
@@ -21,8 +22,8 @@ int count_color(const IndexedImage& image, int x1, int y1, int x2, int y2, int c
 
 TEST(DemoLibrary, ThePlayerShowsTheDemoRecordAndItsLyrics) {
     TestFolder folder;
-    const RunResult made = run_program(folder, {.program = "make_demo_files", .args = {"."}});
-    ASSERT_EQ(made.exit_status, 0) << made.describe();
+    std::string problem;
+    ASSERT_TRUE(fill_demo_folder(folder, &problem)) << problem;
     const std::string library = folder.read("tond.cdl");
     EXPECT_EQ(library.substr(0, 4), "##\r\n");
     EXPECT_NE(library.find("\r\n 5\r\nJACKET  \r\nDEMO  \r\n"), std::string::npos) << library;

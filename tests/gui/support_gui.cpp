@@ -1,6 +1,6 @@
 #include "gui/support_gui.h"
 
-#include "app/tok.h"
+#include "base/tok.h"
 #include "platform/clock.h"
 #include "platform/grx.h"
 #include "platform/machine.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/kwait.h"
 #include "gui/guisub2.h"
 #include "gui/support_gui.h"
-#include "look/kwait.h"
 #include "platform/clock.h"
 #include "platform/grx.h"
 
@@ -104,6 +104,16 @@ TEST_F(GuiScroll, HoldingAnArrowStepsOnceThenPausesThenRepeatsToTheEnd) {
         EXPECT_LT(gui_calls[i].time_us - gui_calls[i - 1].time_us, pause / 10) << "repeats without the pause";
     }
     EXPECT_EQ(pixel(kX1 + 1, obj[scroll].y2 - 16), 15) << "the arrow is raised again";
+}
+
+TEST_F(GuiScroll, AnApplicationThatNeverCalibratedTheDelayStillGetsThePause) {
+    const int scroll = make_scroll(143, 0, 33, 10);
+    GI_Show(scroll);
+    pointer(kX1 + 9, kY1 + 179 - 8, true);
+    script("wait 3000\nup\n");
+    G_Execute(scroll);
+    ASSERT_GE(gui_calls.size(), 2u);
+    EXPECT_GE(gui_calls[1].time_us - gui_calls[0].time_us, 200000u);
 }
 
 TEST_F(GuiScroll, AnArrowPressEndsByReleaseOrByLeaving) {

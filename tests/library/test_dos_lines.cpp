@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tok.h"
+#include "base/tok.h"
 #include "platform/dosfs.h"
 #include "scratch_dir.h"
 

@@ -4,10 +4,10 @@
 #include <array>
 #include <string>
 
-#include "app/tok.h"
+#include "base/kwait.h"
+#include "base/tok.h"
 #include "look/ccange.h"
 #include "look/color.h"
-#include "look/kwait.h"
 #include "platform/clock.h"
 #include "platform/grx.h"
 #include "platform/machine.h"

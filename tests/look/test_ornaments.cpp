@@ -11,17 +11,13 @@
 #include "gui/kanji.h"
 #include "look/klogo.h"
 #include "look/time.h"
+#include "platform/calendar.h"
+#include "platform/clock.h"
 #include "platform/grx.h"
 #include "platform/machine.h"
 #include "scratch_dir.h"
 
 namespace {
-
-std::time_t fixed_time = 0;
-std::time_t read_fixed_time(std::time_t* t) {
-    if (t != nullptr) *t = fixed_time;
-    return fixed_time;
-}
 
 class OrnamentTest : public ::testing::Test {
 protected:
@@ -30,7 +26,6 @@ protected:
         tzset();
         machine_boot_for_tests();
         GrSetMode(GR_width_height_graphics, 640, 480);
-        calendar_time_source = read_fixed_time;
         ID_base = GUI_Create(kClassPlate);
         GUI_SetSize(ID_base, 0, 0, 639, 479);
     }
@@ -71,7 +66,7 @@ TEST_F(OrnamentTest, TheClockShowsDateWeekdayAndTwelveHourTime) {
         {1704067199, "23/12/31(Sun) 11:59:59"},
     };
     for (const auto& c : cases) {
-        fixed_time = c.t;
+        calendar_set_origin(c.t);
         GUI_Show(ID_Time_Plate);
         const std::vector<uint8_t> shown = text_cells();
         EXPECT_EQ(shown, cells_of(c.text)) << c.text;
@@ -80,13 +75,13 @@ TEST_F(OrnamentTest, TheClockShowsDateWeekdayAndTwelveHourTime) {
 
 TEST_F(OrnamentTest, WithinTheSameSecondTheClockDrawsNothing) {
     TimeInit();
-    fixed_time = 832043229;
+    calendar_set_origin(832043229);
     GUI_Show(ID_Time_Plate);
     const std::vector<uint8_t> first = text_cells();
     GrFilledBox(kTextX, kTextY, kTextX + kTextWidth - 1, kTextY + 15, 3);
     GUI_Show(ID_Time_Draw);
     EXPECT_EQ(text_cells(), std::vector<uint8_t>(first.size(), 3)) << "same second: untouched";
-    fixed_time += 1;
+    clock_sleep_us(1000000);  // the virtual calendar follows the machine's clock
     GUI_Show(ID_Time_Draw);
     EXPECT_EQ(text_cells(), cells_of("96/05/14(Tue) 03:07:10"));
 }

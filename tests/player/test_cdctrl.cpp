@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tok.h"
+#include "base/tok.h"
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "gui/icons.h"

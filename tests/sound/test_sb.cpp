@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tok.h"
+#include "base/tok.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/tok.h"
 #include "app/velcora.h"
+#include "base/tok.h"
 #include "gui/gui.h"
 #include "platform/cpu.h"
 #include "platform/grx.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/tok.h"
+#include "base/tok.h"
 #include "gui/gui.h"
 #include "gui/guimenu.h"
 #include "gui/icons.h"

@@ -1,4 +1,4 @@
-#include "look/kwait.h"
+#include "base/kwait.h"
 
 #include <cstdint>
 
@@ -26,6 +26,8 @@ void short_delay() {
 }
 
 }  // namespace
+
+bool k_wait_calibrated() { return reads_per_tick > 0; }
 
 void k_wait(int mode) {
     if (mode == 0) calibrate();

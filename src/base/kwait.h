@@ -5,6 +5,8 @@
 // k_wait(0) measures how many tick reads fit into one timer tick; k_wait(1)
 // then spends a thirty-second of that (about 1.7 ms). Other modes do nothing.
 void k_wait(int mode);
+// True once k_wait(0) has measured the delay.
+bool k_wait_calibrated();
 
 // Test seam for fuzzing, where each input would otherwise pay for the tens
 // of thousands of tick reads of a calibration: from now on k_wait(0)

@@ -1,4 +1,4 @@
-#include "app/tok.h"
+#include "base/tok.h"
 
 #include <cstring>
 #include <string>
@@ -10,8 +10,6 @@ TokEntry tokpal[kTokEntries];
 int32_t maxtokpal = 0;
 
 namespace {
-
-constexpr int kLineBytes = 100;  // kfgets' limit: 99 bytes and the terminator
 
 bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 

@@ -1,4 +1,4 @@
-#include "app/tok.h"
+#include "base/tok.h"
 
 #include <gtest/gtest.h>
 

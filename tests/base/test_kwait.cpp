@@ -1,7 +1,7 @@
 // The short delay: calibrated against the BIOS tick, a thirty-second of it.
 #include <gtest/gtest.h>
 
-#include "look/kwait.h"
+#include "base/kwait.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 

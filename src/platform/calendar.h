@@ -1,0 +1,15 @@
+#pragma once
+// The machine's calendar clock, as the C library's time() and localtime()
+// give it to programs. On the real clock it is the host's local time. On the
+// virtual clock it is a fixed date and time plus the virtual seconds, read as
+// universal time, so two runs of one script show the same clock, whatever
+// the host's date and time zone.
+#include <ctime>
+
+// The calendar time now, in seconds.
+std::time_t calendar_now();
+// `t` broken down as the machine's local time; false when it cannot be.
+bool calendar_local(std::time_t t, std::tm* out);
+
+// The virtual clock's calendar time at the clock's 0 (tests).
+void calendar_set_origin(std::time_t origin);
