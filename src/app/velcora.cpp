@@ -101,6 +101,7 @@ void build_main_window() {
     ProgInit();
     CCangeInit();
     GUI_IntervalFunc(IntCD);
+    GUI_SetIntervalOutlook(IntCDOutlook);
 }
 
 int velcora() {
