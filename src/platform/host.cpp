@@ -30,6 +30,8 @@ struct Settings {
 Settings settings;
 PassPlan planned;
 PassPacing pacing;
+bool recording_plans = false;
+std::vector<PassPlan> plan_record;
 
 // The window presents a change of the screen at most a frame after its last
 // present, so a change first seen at some moment is shown by the first pump
@@ -145,7 +147,17 @@ void host_wait_event(uint64_t max_us) {
 
 void host_plan_pass(const PassPlan& plan) { planned = plan; }
 
-PassPlan host_take_pass_plan() { return std::exchange(planned, PassPlan{}); }
+PassPlan host_take_pass_plan() {
+    if (recording_plans) plan_record.push_back(planned);
+    return std::exchange(planned, PassPlan{});
+}
+
+void host_record_pass_plans(bool on) {
+    if (on && !recording_plans) plan_record.clear();
+    recording_plans = on;
+}
+
+const std::vector<PassPlan>& host_pass_plan_record() { return plan_record; }
 
 // The real clock: waits as the plan allows until this pass's time is over,
 // input comes, or (for a blinking cursor) the timer ticks; presenting or a

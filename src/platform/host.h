@@ -3,6 +3,7 @@
 // none (headless), the host event pump behind the keyboard and mouse, the
 // pacing of polling loops, and screenshots.
 #include <cstdint>
+#include <vector>
 
 #include "platform/pass_pacing.h"
 
@@ -30,6 +31,10 @@ PassPlan host_take_pass_plan();
 // screen's latest change, or a script command is due; a pass that an earlier
 // wait covered returns at once. Input ends the wait at once.
 void host_pace_pass(const PassPlan& plan);
+// Starts recording the plan each poll takes (dropping an earlier record), or
+// stops; the record stays readable (tests).
+void host_record_pass_plans(bool on);
+const std::vector<PassPlan>& host_pass_plan_record();
 // Presents now if the screen or palette changed and the last frame is at
 // least 1/60 s old (called from drawing, palette and poll paths).
 void host_present_maybe();

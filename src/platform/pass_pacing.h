@@ -26,6 +26,7 @@ struct PassPlan {
     bool until_frame = false;
     // A pass reads the BIOS timer (a blinking cursor): each tick ends a wait.
     bool wake_at_tick = false;
+    bool operator==(const PassPlan&) const = default;
 };
 
 // Moments no wait may pass (UINT64_MAX: none).
