@@ -35,6 +35,8 @@ bool PassPacing::waited(uint64_t waited_us, bool input) {
         credit_us_ -= kPollPacingUs;
         return true;
     }
+    // A pass that input ends early takes the time it waited, as a pass does
+    // that no wait covered: input adds passes only as it always has.
     if (input) credit_us_ = 0;
     return input;
 }
