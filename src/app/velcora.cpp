@@ -91,6 +91,7 @@ void build_main_window() {
     ProgInit();
     CCangeInit();
     GUI_IntervalFunc(IntCD);
+    GUI_SetIntervalOutlook(IntCDOutlook);
 }
 
 int velcora() {

@@ -101,6 +101,14 @@ void ___GUI_Main();
 void SuperClassMain();
 void GUI_Terminat();
 void GUI_IntervalFunc(void (*function)());
+// What the interval function's coming calls will do, so that the passes
+// between them need not wake the host one by one. Without it the loop knows
+// only that the passes before a call change nothing of their own.
+struct IntervalOutlook {
+    int32_t quiet_calls = 0;   // coming calls that change nothing on the screen
+    bool frame_paced = false;  // the call after them draws what only a frame shows
+};
+void GUI_SetIntervalOutlook(IntervalOutlook (*function)());
 // GUILOOP, the passes per interval call; below 1 (or absent) counts as 1.
 void GUI_SetGUILoop();
 int MouseWait(int* x, int* y);

@@ -17,8 +17,11 @@ namespace {
 
 int32_t terminat = 0;
 void (*IntervalFunc)() = nullptr;
+IntervalOutlook (*interval_outlook)() = nullptr;
 // One pass per interval call until the configuration says otherwise.
 int32_t GUI_Loop_main = 1;
+// The pass of the current cycle that runs, counted from 0.
+int32_t pass_in_cycle = 0;
 
 void (*close_func)() = nullptr;
 bool close_requested = false;
@@ -57,10 +60,38 @@ void serve_key(int root) {
     if (acc != 0) G_ExecuteKey(acc);
 }
 
+// How far the mouse poll of a main pass may wait: through the passes up to
+// the next interval call that can change the screen. Without an interval
+// function only input changes it; a blinking cursor wants each timer tick.
+PassPlan main_pass_plan() {
+    PassPlan plan;
+    plan.wake_at_tick = ActEditor != 0;
+    if (IntervalFunc == nullptr) {
+        plan.quiet_passes = kMostQuietPasses;
+        return plan;
+    }
+    plan.quiet_passes = GUI_Loop_main - 1 - pass_in_cycle;
+    if (interval_outlook != nullptr) {
+        const IntervalOutlook next = interval_outlook();
+        plan.quiet_passes += int64_t(next.quiet_calls) * GUI_Loop_main;
+        plan.until_frame = next.frame_paced;
+    }
+    return plan;
+}
+
+// A modal dialog's passes call no interval function.
+PassPlan modal_pass_plan() {
+    PassPlan plan;
+    plan.quiet_passes = kMostQuietPasses;
+    plan.wake_at_tick = ActEditor != 0;
+    return plan;
+}
+
 // The left button held over the tree under `root` goes to the object below it.
-void serve_mouse(int root) {
+void serve_mouse(int root, const PassPlan& plan) {
     int x = 0;
     int y = 0;
+    host_plan_pass(plan);
     const int down = MouseWait(&x, &y);
     acc = 0;
     if (down == 0) return;
@@ -75,7 +106,7 @@ void serve_mouse(int root) {
 
 void GUI_Main() {
     for (;;) {
-        for (int32_t i = 0; i < GUI_Loop_main; ++i) ___GUI_Main();
+        for (pass_in_cycle = 0; pass_in_cycle < GUI_Loop_main; ++pass_in_cycle) ___GUI_Main();
         if (IntervalFunc != nullptr) IntervalFunc();
         if (terminat >= 1) return;
     }
@@ -85,7 +116,7 @@ void ___GUI_Main() {
     serve_close_request();
     SuperClassMain();
     if (kbhit()) serve_key(1);
-    serve_mouse(1);
+    serve_mouse(1, main_pass_plan());
     if (ActEditor != 0) te_brank(ActEditor);
 }
 
@@ -100,13 +131,15 @@ void SuperClassMain() {
         // of handle 0 would reach the objects attached to nothing, closed
         // dialogs among them.
         if (SuperClassID == 0) break;
-        serve_mouse(SuperClassID);
+        serve_mouse(SuperClassID, modal_pass_plan());
     }
 }
 
 void GUI_Terminat() { ++terminat; }
 
 void GUI_IntervalFunc(void (*function)()) { IntervalFunc = function; }
+
+void GUI_SetIntervalOutlook(IntervalOutlook (*function)()) { interval_outlook = function; }
 
 void GUI_SetGUILoop() {
     char value[kTextBytes] = {};

@@ -2,8 +2,11 @@
 // The machine's one clock. It serves the BIOS timer tick, the drive's head
 // position, the sound card's sample clock and session scripts.
 //
-// Real mode follows the host's steady clock. Virtual mode (VELCORA_CLOCK=virtual)
-// moves only when the program spends time, so runs are deterministic.
+// Real mode follows the host's steady clock, but may run ahead of it by up
+// to kClockLeadUs: a short wait of the machine (a device finishing a
+// transfer) then passes without a host sleep, and the next longer wait sleeps
+// off the lead. Virtual mode (VELCORA_CLOCK=virtual) moves only when the
+// program spends time, so runs are deterministic.
 #include <cstdint>
 
 enum class ClockMode { real, simulated };
@@ -16,8 +19,22 @@ bool clock_is_virtual();
 
 // Microseconds since clock_init. Reading costs nothing.
 uint64_t clock_now_us();
-// Lets `us` microseconds pass: the virtual clock advances; the real clock sleeps.
+// Lets `us` microseconds pass: the virtual clock advances; the real clock
+// runs ahead when that keeps it within its lead, else sleeps until the host
+// has caught up with the end of the wait.
 void clock_sleep_us(uint64_t us);
+// Lets the clock reach `us`: the virtual clock moves there; the real clock
+// sleeps until the host's reaches it, so a lead is slept off.
+void clock_sleep_until_us(uint64_t us);
+// How far the real clock may run ahead of the host's.
+constexpr uint64_t kClockLeadUs = 2000;
+// Moves the clock on to `us` without a host sleep when it may: always on the
+// virtual clock, on the real clock when `us` lies within the lead. False
+// (and the clock unmoved) when the host has to wait for it.
+bool clock_run_ahead_to(uint64_t us);
+// The host time still to wait until the clock reaches `us` without running
+// ahead (0 when it has; always 0 on the virtual clock).
+uint64_t clock_host_wait_us(uint64_t us);
 // Charges `us` of work to the virtual clock; the real clock is unaffected.
 void clock_spend_us(uint64_t us);
 
@@ -25,6 +42,8 @@ void clock_spend_us(uint64_t us);
 // from power-on; the count is kept at 0040:006C.
 constexpr double kBiosTicksPerSecond = 1193182.0 / 65536.0;
 uint32_t bios_ticks_at(uint64_t us);
+// The first moment after `us` at which the tick count moves on.
+uint64_t bios_next_tick_us(uint64_t us);
 
 // The BIOS tick count, as the C library's rawclock() gives it. Refreshes the
 // counter at 0040:006C; on the virtual clock each read costs 1 microsecond.

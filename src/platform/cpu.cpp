@@ -48,14 +48,6 @@ uint64_t next_device_event_us() {
     return next;
 }
 
-// The first moment the BIOS tick count is past the one at `now`.
-uint64_t next_timer_tick_us(uint64_t now) {
-    const uint32_t tick = bios_ticks_at(now);
-    uint64_t at = uint64_t(double(tick + 1) * 1000000.0 / kBiosTicksPerSecond);
-    while (bios_ticks_at(at) <= tick) ++at;
-    return at;
-}
-
 // Takes every request the controller passes while the flag is set. A handler
 // may set the flag again (enable) and so take a higher-priority line nested.
 bool deliver_pending() {
@@ -123,8 +115,9 @@ bool cpu_interrupts_enabled() { return interrupt_flag; }
 void cpu_idle() {
     if (safe_point()) return;
     const uint64_t now = clock_now_us();
-    const uint64_t wake = std::min(next_device_event_us(), next_timer_tick_us(now));
-    // A device that cannot move yet must not turn the caller's wait into a spin.
+    const uint64_t wake = std::min(next_device_event_us(), bios_next_tick_us(now));
+    // A device that cannot move yet must not turn the caller's wait into a
+    // spin. A wake due within the clock's lead costs the host no sleep.
     clock_sleep_us(wake > now ? wake - now : 1);
     safe_point();
 }

@@ -168,7 +168,8 @@ void MouseUnInit() {
 }
 
 // With M_POLL the call never blocks, but a poll that finds nothing waits for
-// the host (at most the pass pacing), so a polling loop does not burn a core.
+// the host (the pass pacing, as far as the event loop's plan for this poll
+// allows), so a polling loop does not burn a core.
 // While a button is held the program is following a press (a held button, a
 // drag, an arrow's auto-repeat), timed by its own short delays: there the wait
 // is kept short, so those loops keep their pace and still let time pass.
@@ -177,11 +178,16 @@ void MouseUnInit() {
 void MouseGetEvent(int flags, MouseEvent* event) {
     const int wanted = flags & M_EVENT;
     const bool may_wait = !(flags & M_POLL) && !(host_headless() && !script_active());
+    const PassPlan plan = host_take_pass_plan();
     int changed = 0;
     for (;;) {
         const bool input = host_pump();
         if (mouse.pending.empty() && !input) {
-            host_wait_event(mouse.reported.buttons ? kPressPacingUs : kPollPacingUs);
+            if (mouse.reported.buttons) {
+                host_wait_event(kPressPacingUs);
+            } else {
+                host_pace_pass(plan);
+            }
             host_pump();
         }
         changed = take_pending();

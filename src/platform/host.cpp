@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/bios.h"
 #include "platform/clock.h"
@@ -24,9 +25,56 @@ struct Settings {
     bool headless = true;  // until host_init has read the environment
     int scale = 0;         // 0: as large as fits the desktop
     std::string title;
+    bool window_shown = false;  // the window shows the screen (graphics mode)
 };
 
 Settings settings;
+PassPlan planned;
+PassPacing pacing;
+bool recording_plans = false;
+std::vector<PassPlan> plan_record;
+
+// The window presents a change of the screen at most a frame after its last
+// present, so a change first seen at some moment is shown by the first pump
+// a frame later. (The window can tell exactly; until it does, this is safe.)
+struct ChangeWatch {
+    uint64_t looked = 0;                  // the drawing counter when last looked at
+    uint64_t changed_at_us = UINT64_MAX;  // when an unshown change was last seen
+};
+
+ChangeWatch change_watch;
+
+// When the window can show the screen's latest change; UINT64_MAX when it has
+// nothing new to show, or shows nothing.
+uint64_t next_present_us(uint64_t now) {
+    if (!settings.window_shown) return UINT64_MAX;
+    if (grx_change_count() != change_watch.looked) {
+        change_watch.looked = grx_change_count();
+        change_watch.changed_at_us = now;
+    }
+    if (change_watch.changed_at_us == UINT64_MAX) return UINT64_MAX;
+    return change_watch.changed_at_us + kFrameUs;
+}
+
+// After a pump: what was seen a frame ago, and everything since, is shown.
+void note_pumped() {
+    if (change_watch.changed_at_us == UINT64_MAX) return;
+    if (clock_host_wait_us(change_watch.changed_at_us + kFrameUs) > 0) return;
+    change_watch.looked = grx_change_count();
+    change_watch.changed_at_us = UINT64_MAX;
+}
+
+// Waits until the host's clock reaches `until_us` (a lead is slept off), or
+// until a window event comes.
+void wait_on_host_until(uint64_t until_us) {
+    const uint64_t host_us = clock_host_wait_us(until_us);
+    if (host_us == 0) return;
+    if (window_is_open()) {
+        window_wait_event(host_us);
+    } else {
+        clock_sleep_until_us(until_us);
+    }
+}
 
 [[noreturn]] void bad_setting(const char* name, const char* value, const char* expected) {
     std::fprintf(stderr, "%s: %s=\"%s\": expected %s\n", program_invocation_short_name, name, value, expected);
@@ -90,18 +138,48 @@ bool host_pump() {
     return input;
 }
 
-// Waits no longer than the script's next command: it is input too.
+// Waits no longer than the script's next command: it is input too. A wait
+// within the clock's lead costs the host nothing.
 void host_wait_event(uint64_t max_us) {
-    uint64_t wait = max_us;
-    const uint64_t due = script_next_due_us();
     const uint64_t now = clock_now_us();
-    if (due != UINT64_MAX) wait = std::min(wait, due > now ? due - now : 0);
-    if (!clock_is_virtual() && window_is_open()) {
-        window_wait_event(wait);
-    } else {
-        clock_sleep_us(wait);
-    }
+    const uint64_t until = std::max(now, std::min(now + max_us, script_next_due_us()));
+    if (!clock_run_ahead_to(until)) wait_on_host_until(until);
     script_pump();
+}
+
+void host_plan_pass(const PassPlan& plan) { planned = plan; }
+
+PassPlan host_take_pass_plan() {
+    if (recording_plans) plan_record.push_back(planned);
+    return std::exchange(planned, PassPlan{});
+}
+
+void host_record_pass_plans(bool on) {
+    if (on && !recording_plans) plan_record.clear();
+    recording_plans = on;
+}
+
+const std::vector<PassPlan>& host_pass_plan_record() { return plan_record; }
+
+// The real clock: waits as the plan allows until this pass's time is over,
+// input comes, or (for a blinking cursor) the timer ticks; presenting or a
+// script's wait on the way goes on waiting.
+void host_pace_pass(const PassPlan& plan) {
+    if (clock_is_virtual()) {
+        host_wait_event(kPollPacingUs);
+        return;
+    }
+    if (pacing.take_covered_pass()) return;
+    for (;;) {
+        const uint64_t start = clock_now_us();
+        const PassLimits limits{script_next_due_us(), next_present_us(start), bios_next_tick_us(start)};
+        wait_on_host_until(pacing.wait_until(plan, limits, start));
+        const bool input = host_pump();
+        note_pumped();
+        const uint64_t now = clock_now_us();
+        const bool ticked = plan.wake_at_tick && now >= limits.next_tick_us;
+        if (pacing.waited(now - start, input || ticked)) return;
+    }
 }
 
 void host_present_maybe() { window_present_maybe(); }
@@ -109,6 +187,7 @@ void host_present_maybe() { window_present_maybe(); }
 void host_show_screen(bool graphics) {
     if (settings.headless) return;
     window_show(graphics, settings.title.c_str(), settings.scale);
+    settings.window_shown = graphics;
 }
 
 void host_warp_pointer(int x, int y) { window_warp_pointer(x, y); }

@@ -1,5 +1,6 @@
 #include "player/cdctrl.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/main_window.h"
@@ -298,6 +299,11 @@ void Cdshowloop() {
     char value[kTokFieldBytes] = "";
     TokGet("CDINFO", value);
     CD_INFO_SHOW_LOOP = std::atoi(value);
+}
+
+IntervalOutlook IntCDOutlook() {
+    if (sb_switched_on()) return {0, true};
+    return {std::max(0, CD_INFO_SHOW_LOOP - 1 - inc), false};
 }
 
 void IntCD() {

@@ -5,6 +5,8 @@
 // screen.
 #include <cstdint>
 
+#include "gui/gui.h"
+
 // The selected track: played by the play button, set to the current track
 // while audio plays, changed by the skip buttons; -22 while no disc is in.
 extern int32_t TrackSelect;
@@ -54,6 +56,10 @@ int PushLoopFunc(int handle, int kind);
 
 // The interval function, installed with GUI_IntervalFunc.
 void IntCD();
+// What IntCD's coming calls will do (GUI_SetIntervalOutlook): the calls
+// before the next poll only count, unless the level meter measures and draws
+// at every call.
+IntervalOutlook IntCDOutlook();
 // Reads CDINFO into CD_INFO_SHOW_LOOP (missing or not a number: 0).
 void Cdshowloop();
 

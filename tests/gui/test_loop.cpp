@@ -1,12 +1,18 @@
 // The event loop: hit and key tests, presses by level, shortcut keys against
 // an active editor, the interval function and the modal loop.
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "gui/mopat.h"
 #include "gui/support_gui.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/grx.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -189,6 +195,119 @@ TEST_F(GuiLoop, AModalDialogHoldsOffTheMainWindowAndTheIntervalFunction) {
     EXPECT_EQ(SuperClassID, 0);
     ASSERT_EQ(interval_times.size(), 1u);
     EXPECT_GE(interval_times[0], gui_calls[1].time_us) << "no interval call while the dialog was open";
+}
+
+namespace {
+IntervalOutlook next_calls;
+IntervalOutlook report_next_calls() { return next_calls; }
+std::vector<PassPlan> plans_of_passes(const std::function<void()>& run) {
+    host_record_pass_plans(true);
+    run();
+    host_record_pass_plans(false);
+    return host_pass_plan_record();
+}
+}  // namespace
+
+void PrintTo(const PassPlan& plan, std::ostream* os) {
+    *os << "{" << plan.quiet_passes << (plan.until_frame ? ", until frame" : "") << (plan.wake_at_tick ? ", tick" : "")
+        << "}";
+}
+
+// Each pass tells its mouse poll how many passes after it can change nothing:
+// those up to the next interval call, and whole cycles more for every call
+// the interval function says will change nothing. On the virtual clock every
+// pass still spends its pacing.
+struct OutlookCase {
+    const char* what;
+    bool outlook;
+    IntervalOutlook next;
+    std::vector<PassPlan> cycle;  // the plans of one cycle's three passes
+};
+class GuiLoopPlan : public GuiTest, public ::testing::WithParamInterface<OutlookCase> {};
+
+TEST_P(GuiLoopPlan, EachPassTellsItsPollHowFarTheQuietPassesReach) {
+    const OutlookCase& c = GetParam();
+    set_config("GUILOOP=3");
+    GUI_SetGUILoop();
+    GUI_IntervalFunc(count_interval);
+    next_calls = c.next;
+    GUI_SetIntervalOutlook(c.outlook ? report_next_calls : nullptr);
+    const uint64_t start = clock_now_us();
+    const std::vector<PassPlan> plans = plans_of_passes(GUI_Main);
+    std::vector<PassPlan> expected;
+    for (int cycle = 0; cycle < 3; ++cycle) expected.insert(expected.end(), c.cycle.begin(), c.cycle.end());
+    EXPECT_EQ(plans, expected);
+    EXPECT_EQ(clock_now_us() - start, 9 * kPollPacingUs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlooks, GuiLoopPlan,
+    ::testing::Values(OutlookCase{"two quiet calls to come", true, {2, false}, {{8}, {7}, {6}}},
+                      OutlookCase{"every call draws a frame", true, {0, true}, {{2, true}, {1, true}, {0, true}}},
+                      OutlookCase{"no outlook: only the passes before a call", false, {}, {{2}, {1}, {0}}}),
+    [](const ::testing::TestParamInfo<OutlookCase>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p) {
+            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        }
+        return name;
+    });
+
+namespace {
+// Sleeps the process has taken: each is a wake-up of the host.
+long voluntary_switches() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+    }
+    return -1;
+}
+std::vector<uint64_t> call_times;
+void poll_every_tenth_call() {
+    call_times.push_back(clock_now_us());
+    if (call_times.size() == 40) GUI_Terminat();
+}
+IntervalOutlook quiet_until_tenth_call() { return {int32_t(9 - call_times.size() % 10), false}; }
+}  // namespace
+
+// On the real clock the passes before a poll share one host wait, and the
+// calls still come at the pace of the passes: a poll every 100 ms.
+TEST_F(GuiLoop, OnTheRealClockQuietPassesShareOneWaitAndKeepTheirPace) {
+    clock_init(ClockMode::real);
+    GUI_IntervalFunc(poll_every_tenth_call);
+    GUI_SetIntervalOutlook(quiet_until_tenth_call);
+    const long switches = voluntary_switches();
+    GUI_Main();
+    const long waits = voluntary_switches() - switches;
+    ASSERT_EQ(call_times.size(), 40u);
+    for (size_t poll = 9; poll < call_times.size(); poll += 10) {
+        EXPECT_GE(call_times[poll], (poll + 1) * kPollPacingUs) << "poll " << poll / 10;
+    }
+    EXPECT_LE(waits, 20) << "40 passes, 4 polls";
+}
+
+// Without an interval function, and in a modal dialog, only input changes
+// the screen; a blinking cursor wants each timer tick.
+TEST_F(GuiLoop, PassesWithoutIntervalCallsAreQuietButForTheCursorsTicks) {
+    const PassPlan quiet{kMostQuietPasses, false, false};
+    const PassPlan blinking{kMostQuietPasses, false, true};
+    EXPECT_EQ(plans_of_passes(___GUI_Main), std::vector<PassPlan>{quiet});
+    const int editor = make(kClassLineEdit, 1, 10, 10, 200, 30);
+    GUI_SetPara(editor, 0, 0, 20, 0);
+    GUI_Show(1);
+    GUI_ActEdit(editor);
+    EXPECT_EQ(plans_of_passes(___GUI_Main), std::vector<PassPlan>{blinking});
+    GUI_ActEdit(0);
+    ID_modal = make(kClassDialog, 0, 200, 200, 400, 300, nullptr);
+    const int close = make(kClassButton, ID_modal, 220, 240, 260, 260, close_modal);
+    GUI_SetShortCutKey(close, 'x');
+    GUI_Attach(1, ID_modal);
+    GUI_Show(ID_modal);
+    script("wait 25\nkey 120\n");
+    const std::vector<PassPlan> modal = plans_of_passes(SuperClassMain);
+    ASSERT_FALSE(modal.empty());
+    for (const PassPlan& plan : modal) EXPECT_EQ(plan, quiet);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -68,6 +69,25 @@ TEST(RealClock, FollowsTheHostAndIgnoresSpentWork) {
     uint64_t before = clock_now_us();
     clock_sleep_us(2000);
     EXPECT_GE(clock_now_us() - before, 2000u);
+}
+
+// The real clock may run ahead of the host's by its lead, and no further; the
+// next sleep sleeps the lead off, so the host keeps up with the machine.
+TEST(RealClock, RunsAheadWithinItsLeadAndTheNextSleepSleepsItOff) {
+    using Steady = std::chrono::steady_clock;
+    clock_init(ClockMode::real);
+    const Steady::time_point host_start = Steady::now();
+    const uint64_t start = clock_now_us();
+    EXPECT_FALSE(clock_run_ahead_to(start + kClockLeadUs + 50000));
+    EXPECT_LT(clock_now_us(), start + 50000);
+    ASSERT_TRUE(clock_run_ahead_to(start + kClockLeadUs - 100));
+    EXPECT_GE(clock_now_us(), start + kClockLeadUs - 100);
+    EXPECT_GT(clock_host_wait_us(clock_now_us()), 0u) << "ahead of the host";
+    clock_sleep_us(1900);  // beyond the lead: a sleep
+    EXPECT_GE(clock_now_us(), start + kClockLeadUs + 1800);
+    const auto host_elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - host_start);
+    EXPECT_GE(uint64_t(host_elapsed.count()), kClockLeadUs + 1800);
+    EXPECT_EQ(clock_host_wait_us(clock_now_us()), 0u) << "the host has caught up";
 }
 
 TEST(ClockSetting, ReadsVelcoraClock) {

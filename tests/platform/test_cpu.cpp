@@ -118,6 +118,24 @@ TEST(CpuIdle, SleepsUntilTheNextDeviceEventAndTakesItsInterrupt) {
     EXPECT_EQ(delivered, 1);
 }
 
+// On the real clock a device event due within the clock's lead (a card's
+// short transfer) is reached by running ahead, without a host sleep.
+TEST(CpuIdle, OnTheRealClockAnEventWithinTheLeadCostsNoSleep) {
+    machine_boot_for_tests();
+    clock_init(ClockMode::real);
+    pic_attach();
+    install_handler(kPicVectorBase + 3, count_delivery);
+    outportb(kPicMaskPort, uint8_t(kPicPowerOnMask & ~0x08));
+    Alarm alarm;
+    cpu_attach_timed_device(alarm_device(&alarm));
+    const uint64_t due = clock_now_us() + kClockLeadUs - 100;
+    alarm.due = due;
+    cpu_idle();
+    EXPECT_EQ(delivered, 1);
+    EXPECT_GE(clock_now_us(), due);
+    EXPECT_GT(clock_host_wait_us(clock_now_us()), 0u) << "the machine is ahead: the host did not sleep";
+}
+
 TEST(CpuIdle, WithNothingPlannedWakesAtTheNextTimerTick) {
     machine_boot_for_tests();
     clock_sleep_us(1000);

@@ -196,6 +196,34 @@ TEST_F(ControlPanel, PollDividerComesFromCdinfo) {
     }
 }
 
+// The outlook the event loop paces its passes by: while a disc plays every
+// poll draws, the calls between polls draw nothing, and the outlook says how
+// many of those come next. With the level meter every call measures and draws.
+TEST_F(ControlPanel, TheOutlookCountsTheCallsUntilThePollAndTheyDrawNothing) {
+    start();
+    poll_after(100'000);
+    ASSERT_TRUE(cdrom_playing());
+    maxtokpal = 0;
+    std::string cdinfo = "CDINFO=10";
+    TokSetup(cdinfo.data());
+    Cdshowloop();
+    std::vector<int32_t> quiet;
+    for (int call = 0; call < 25; ++call) {
+        const IntervalOutlook next = IntCDOutlook();
+        EXPECT_FALSE(next.frame_paced);
+        const uint64_t drawn = grx_change_count();
+        poll_after(10'000);
+        EXPECT_EQ(grx_change_count() != drawn, next.quiet_calls == 0) << "call " << call;
+        quiet.push_back(next.quiet_calls);
+    }
+    for (size_t i = 1; i < quiet.size(); ++i) EXPECT_EQ(quiet[i], quiet[i - 1] == 0 ? 9 : quiet[i - 1] - 1) << i;
+    std::string sb = "SB=YES";
+    TokSetup(sb.data());
+    const IntervalOutlook metered = IntCDOutlook();
+    EXPECT_EQ(metered.quiet_calls, 0);
+    EXPECT_TRUE(metered.frame_paced);
+}
+
 // Paints over the upper row, so a test sees which cells the next poll draws.
 void cover_upper_row() { GrFilledBox(252 + 5, 19, 252 + 220, 19 + 24, 7); }
 
