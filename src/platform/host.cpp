@@ -34,34 +34,11 @@ PassPacing pacing;
 bool recording_plans = false;
 std::vector<PassPlan> plan_record;
 
-// The window presents a change of the screen at most a frame after its last
-// present, so a change first seen at some moment is shown by the first pump
-// a frame later. (The window can tell exactly; until it does, this is safe.)
-struct ChangeWatch {
-    uint64_t looked = 0;                  // the drawing counter when last looked at
-    uint64_t changed_at_us = UINT64_MAX;  // when an unshown change was last seen
-};
-
-ChangeWatch change_watch;
-
-// When the window can show the screen's latest change; UINT64_MAX when it has
-// nothing new to show, or shows nothing.
+// When the window can show the screen's latest change, on the machine's
+// clock; UINT64_MAX when it has nothing new to show, or shows nothing.
 uint64_t next_present_us(uint64_t now) {
-    if (!settings.window_shown) return UINT64_MAX;
-    if (grx_change_count() != change_watch.looked) {
-        change_watch.looked = grx_change_count();
-        change_watch.changed_at_us = now;
-    }
-    if (change_watch.changed_at_us == UINT64_MAX) return UINT64_MAX;
-    return change_watch.changed_at_us + kFrameUs;
-}
-
-// After a pump: what was seen a frame ago, and everything since, is shown.
-void note_pumped() {
-    if (change_watch.changed_at_us == UINT64_MAX) return;
-    if (clock_host_wait_us(change_watch.changed_at_us + kFrameUs) > 0) return;
-    change_watch.looked = grx_change_count();
-    change_watch.changed_at_us = UINT64_MAX;
+    if (!settings.window_shown || !window_has_unshown_change()) return UINT64_MAX;
+    return now + window_present_wait_us();
 }
 
 // Waits until the host's clock reaches `until_us` (a lead is slept off), or
@@ -175,7 +152,6 @@ void host_pace_pass(const PassPlan& plan) {
         const PassLimits limits{script_next_due_us(), next_present_us(start), bios_next_tick_us(start)};
         wait_on_host_until(pacing.wait_until(plan, limits, start));
         const bool input = host_pump();
-        note_pumped();
         const uint64_t now = clock_now_us();
         const bool ticked = plan.wake_at_tick && now >= limits.next_tick_us;
         if (pacing.waited(now - start, input || ticked)) return;

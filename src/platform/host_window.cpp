@@ -230,15 +230,17 @@ void window_wait_event(uint64_t us) {
 
 void window_present_maybe() {
     if (!display.shown) return;
-    if (!display.stale && grx_change_count() == display.presented_changes) return;
-    if (window_next_present_us() != 0) return;
+    if (!window_has_unshown_change() || window_present_wait_us() != 0) return;
     present_frame();
 }
 
-uint64_t window_next_present_us() {
+bool window_has_unshown_change() { return display.stale || grx_change_count() != display.presented_changes; }
+
+uint64_t window_present_wait_us() {
+    const SteadyClock::time_point now = SteadyClock::now();
     const SteadyClock::time_point allowed = display.presented_at + kFrameInterval;
-    if (SteadyClock::now() >= allowed) return 0;
-    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(allowed.time_since_epoch()).count());
+    if (now >= allowed) return 0;
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(allowed - now).count());
 }
 
 void window_present() {

@@ -20,9 +20,11 @@ void window_wait_event(uint64_t us);
 // changed and the last frame is at least 1/60 s old; nothing when no pixel
 // the window shows changed.
 void window_present_maybe();
-// When the next frame may be presented, in microseconds of the host's
-// steady clock (std::chrono::steady_clock since its epoch); 0 when now.
-uint64_t window_next_present_us();
+// True when the screen or palette changed since the window last showed it.
+bool window_has_unshown_change();
+// How long until the next frame may be presented, in microseconds of the
+// host's clock; 0 when it may be now.
+uint64_t window_present_wait_us();
 // Draws and presents the whole window now, whatever changed (the benchmark
 // of one frame).
 void window_present();

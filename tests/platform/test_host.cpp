@@ -577,7 +577,7 @@ TEST_F(Window, OnlyChangedRowsAreDrawnAndUnchangedFramesNotPresented) {
     present_after_a_frame();
     const int frames = frames_presented();
     EXPECT_GE(frames, 1);
-    EXPECT_NE(window_next_present_us(), 0u);  // just presented
+    EXPECT_NE(window_present_wait_us(), 0u);  // just presented
 
     constexpr uint32_t kMarker = 0x00ABCDEF;
     for (int y : {50, 100, 200, 250}) set_surface_pixel(600, y, kMarker);
