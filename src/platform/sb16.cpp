@@ -45,7 +45,9 @@ constexpr uint32_t kResetBlockLength = 0x800;
 constexpr uint8_t kMixerCdLeft = 0x36;
 constexpr uint8_t kMixerCdRight = 0x37;
 constexpr uint8_t kMixerLevelBits = 0xF8;
-constexpr uint8_t kMixerCdPowerOn = 0xC0;
+// The CD volume powers on at its top, so a disc sounds at the level it was
+// recorded at until a program turns it down.
+constexpr uint8_t kMixerCdPowerOn = 0xF8;
 constexpr int kFullLevel = 31;
 
 // Samples moved per step, so a long block reaches memory (or the output) as

@@ -18,7 +18,7 @@
 // moved, the card raises its interrupt line until base + Eh is read.
 //
 // The mixer's registers 36h/37h are the CD volume, left and right: the top
-// 5 bits are kept (a read gives them with the low 3 bits clear), C0h at
+// 5 bits are kept (a read gives them with the low 3 bits clear), F8h (full) at
 // power-on. The card hears the CD: its recording input is the CD audio after
 // that volume, mixed to mono.
 //
