@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev \
 libsdl2-dev libcue-dev libsndfile1-dev libcdio-dev libcdio-paranoia-dev \
-libsamplerate0-dev unifont libpng-dev libgtest-dev libgmock-dev libbenchmark-dev"
+libsamplerate0-dev libpulse-dev libasound2-dev unifont libpng-dev libgtest-dev libgmock-dev libbenchmark-dev"
 
 missing=""
 for pkg in $PACKAGES; do
