@@ -57,6 +57,7 @@ public:
     bool open(std::string* problem) {
         loop_ = pa_threaded_mainloop_new();
         if (loop_ == nullptr) return fail(problem, "no main loop");
+        pa_threaded_mainloop_set_name(loop_, "velcora-pulse");
         pa_proplist* properties = pa_proplist_new();
         pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Velcora");
         pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "velcora");

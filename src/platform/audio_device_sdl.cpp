@@ -12,7 +12,7 @@
 namespace {
 
 constexpr size_t kRingFrames = 16384;  // about 370 ms
-constexpr size_t kRefillFrames = 4096;
+constexpr size_t kRefillFrames = 8 * 588;  // eight sectors, about 107 ms
 constexpr int kDeviceFrames = 1024;
 
 // ALSA reports a missing card on stderr by itself, line after line; SDL

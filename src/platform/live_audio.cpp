@@ -1,5 +1,7 @@
 #include "platform/live_audio.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -42,6 +44,7 @@ public:
             return false;
         }
         reader_ = std::thread(&LiveAudio::run, this);
+        pthread_setname_np(reader_.native_handle(), "velcora-audio");
         return true;
     }
 
