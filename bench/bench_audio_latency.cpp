@@ -72,6 +72,11 @@ public:
         });
         return true;
     }
+    // Blocks received so far.
+    size_t blocks() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return blocks_.size();
+    }
     // The first block from `since` on that is loud (or quiet); false after
     // two seconds without one.
     bool wait_for(bool loud, Clock::time_point since, Clock::time_point* at) {
@@ -106,6 +111,8 @@ private:
 Monitor* monitor = nullptr;
 bool ready = false;
 
+void settle(std::chrono::milliseconds how_long) { std::this_thread::sleep_for(how_long); }
+
 bool power_on() {
     if (monitor != nullptr) return ready;
     machine_boot_for_tests();
@@ -117,10 +124,10 @@ bool power_on() {
     cdrom_boot();
     monitor = new Monitor;
     ready = live_audio_device_open() && monitor->start();
+    // The recorder's first half second, before its stream has settled, is not measured.
+    while (ready && monitor->blocks() < 50) settle(std::chrono::milliseconds(10));
     return ready;
 }
-
-void settle(std::chrono::milliseconds how_long) { std::this_thread::sleep_for(how_long); }
 
 // One latency: `act` at the start, until the monitor hears `loud`.
 bool measure(benchmark::State& state, bool loud, void (*act)()) {
