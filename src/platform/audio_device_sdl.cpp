@@ -26,16 +26,17 @@ public:
 
     ~SdlDevice() override {
         if (device_ != 0) SDL_CloseAudioDevice(device_);
-        if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     SdlDevice(const SdlDevice&) = delete;
     SdlDevice& operator=(const SdlDevice&) = delete;
 
+    // SDL's audio driver stays loaded for the rest of the run once it has
+    // been: only the device is closed and opened again (SDL leaks a little at
+    // every new start of its driver).
     bool open(std::string* problem) {
         snd_lib_error_set_handler(&quiet_alsa);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(problem);
-        initialised_ = true;
+        if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(problem);
         SDL_AudioSpec want{};
         want.freq = 44100;
         want.format = AUDIO_S16SYS;
@@ -107,7 +108,6 @@ private:
     std::function<void()> on_room_;
     std::atomic<double> left_, right_;
     SDL_AudioDeviceID device_ = 0;
-    bool initialised_ = false;
     std::vector<int16_t> ring_;
     size_t head_ = 0;
     std::atomic<size_t> filled_{0};
