@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,10 +34,15 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t kTrackSectors = 20 * 75;
 constexpr int kLoud = 2000;
 
-// A two-track disc in a folder of its own: a 440 Hz tone, then silence.
+std::string disc_folder;
+
+// A two-track disc in a folder of its own, removed at exit: a 440 Hz tone,
+// then silence.
 std::string make_disc() {
     char folder[] = "/tmp/velcora-latency-XXXXXX";
     if (mkdtemp(folder) == nullptr) return {};
+    disc_folder = folder;
+    std::atexit([] { std::filesystem::remove_all(disc_folder); });
     const std::string bin = std::string(folder) + "/disc.bin";
     const int fd = open(bin.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<int16_t> samples(size_t(kTrackSectors) * 588 * 2 * 2, 0);
