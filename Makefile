@@ -113,6 +113,7 @@ perf: build
 	-@sh bench/perf_playback.sh $(BUILD) $(PERF_SECONDS) 10 $(PERF_ROUNDS)
 	-@sh bench/perf_idle.sh $(BUILD) $(PERF_SECONDS) 8 $(PERF_ROUNDS)
 	-@sh bench/perf_window.sh $(BUILD) $(PERF_SECONDS) 10 $(PERF_ROUNDS)
+	-@sh bench/perf_audio.sh $(BUILD) 30 10 $(PERF_ROUNDS)
 	-@if [ "$$(id -u)" = 0 ] && command -v perf >/dev/null; then sh bench/perf_startup.sh $(BUILD) 5; \
 		else echo "perf_startup.sh skipped: needs root and perf"; fi
 # --- end of perf -------------------------------------------------------------

@@ -1,21 +1,18 @@
 #include "platform/cd_audio.h"
 
-#include <SDL.h>
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/audio_device.h"
 #include "platform/host.h"
+#include "platform/live_audio.h"
 #include "platform/sb16.h"
 
 namespace {
@@ -32,6 +29,30 @@ struct Segment {
 // Enough history for every reader that keeps up with the clock.
 constexpr size_t kHistory = 16;
 
+// The run of sectors read last. The readers of the timeline (the card's CD
+// input at every measurement, the WAV output) move forward with the clock,
+// so the disc is read a second at a time, into the same buffer.
+class SectorCache {
+public:
+    SectorCache() : samples_(size_t(kSectors) * kFramesPerSector * 2) {}
+
+    // The stereo frames of one sector.
+    const int16_t* sector(const std::shared_ptr<DiscSource>& disc, int32_t sector) {
+        if (disc != disc_ || sector < first_ || sector >= first_ + kSectors) {
+            disc_ = disc;
+            first_ = sector;
+            disc->read_audio(sector, kSectors, samples_.data());
+        }
+        return samples_.data() + size_t(sector - first_) * kFramesPerSector * 2;
+    }
+
+private:
+    static constexpr int kSectors = kSectorsPerSecond;
+    std::vector<int16_t> samples_;
+    std::shared_ptr<DiscSource> disc_;
+    int32_t first_ = 0;
+};
+
 class Timeline {
 public:
     void play(std::shared_ptr<DiscSource> disc, int32_t start, int32_t sectors, uint64_t at) {
@@ -42,38 +63,43 @@ public:
     void stop(uint64_t at) {
         if (!segments_.empty()) segments_.back().end = std::clamp(at, segments_.back().begin, segments_.back().end);
     }
-    void render(uint64_t first, size_t frames, int16_t* stereo) const {
+    void render(uint64_t first, size_t frames, int16_t* stereo) {
         std::memset(stereo, 0, frames * 2 * sizeof(int16_t));
         uint64_t last = first + frames;
         for (const Segment& segment : segments_) {
-            uint64_t from = std::max(first, segment.begin);
-            uint64_t to = std::min(last, segment.end);
-            if (from < to) render_segment(segment, from, to, stereo + (from - first) * 2);
+            for (uint64_t at = std::max(first, segment.begin); at < std::min(last, segment.end);) {
+                const uint64_t offset = at - segment.begin;
+                const size_t skip = size_t(offset % kFramesPerSector);
+                const size_t count = size_t(std::min<uint64_t>(kFramesPerSector - skip, std::min(last, segment.end) - at));
+                const int16_t* sector = cache_.sector(segment.disc, segment.start + int32_t(offset / kFramesPerSector));
+                std::memcpy(stereo + (at - first) * 2, sector + skip * 2, count * 2 * sizeof(int16_t));
+                at += count;
+            }
+        }
+    }
+    // One frame; silence where nothing played.
+    void frame(uint64_t sample, int16_t* stereo) {
+        stereo[0] = stereo[1] = 0;
+        for (const Segment& segment : segments_) {
+            if (sample < segment.begin || sample >= segment.end) continue;
+            const uint64_t offset = sample - segment.begin;
+            const int16_t* sector = cache_.sector(segment.disc, segment.start + int32_t(offset / kFramesPerSector));
+            const size_t skip = size_t(offset % kFramesPerSector);
+            stereo[0] = sector[skip * 2];
+            stereo[1] = sector[skip * 2 + 1];
         }
     }
 
 private:
-    static void render_segment(const Segment& segment, uint64_t from, uint64_t to, int16_t* out) {
-        uint64_t offset = from - segment.begin;
-        int32_t sector = segment.start + int32_t(offset / kFramesPerSector);
-        size_t skip = offset % kFramesPerSector;
-        size_t frames = size_t(to - from);
-        int sectors = int((skip + frames + kFramesPerSector - 1) / kFramesPerSector);
-        std::vector<int16_t> buffer(size_t(sectors) * kFramesPerSector * 2);
-        segment.disc->read_audio(sector, sectors, buffer.data());
-        std::memcpy(out, buffer.data() + skip * 2, frames * 2 * sizeof(int16_t));
-    }
-
     std::deque<Segment> segments_;
+    SectorCache cache_;
 };
 
 // The machine's output hears the CD through the mixer's CD volume.
 void apply_cd_volume(int16_t* stereo, size_t frames) {
     int left = 31, right = 31;
     sb16_cd_volume(&left, &right);
-    if (left == 31 && right == 31) return;
-    const double gain[2] = {sb16_level_gain(left), sb16_level_gain(right)};
-    for (size_t i = 0; i < frames * 2; ++i) stereo[i] = int16_t(std::lround(stereo[i] * gain[i % 2]));
+    scale_frames(stereo, frames, sb16_level_gain(left), sb16_level_gain(right));
 }
 
 // --- a WAV file of the machine's output --------------------------------------
@@ -100,165 +126,45 @@ public:
     WavOutput(const WavOutput&) = delete;
     WavOutput& operator=(const WavOutput&) = delete;
 
-    void write_up_to(uint64_t sample, const Timeline& timeline) {
+    void write_up_to(uint64_t sample, Timeline& timeline) {
         if (file_ == nullptr) return;
-        constexpr size_t kChunk = 8192;
-        std::vector<int16_t> chunk(kChunk * 2);
         while (written_ < sample) {
-            size_t frames = size_t(std::min<uint64_t>(kChunk, sample - written_));
-            timeline.render(written_, frames, chunk.data());
-            apply_cd_volume(chunk.data(), frames);
-            sf_writef_short(file_, chunk.data(), sf_count_t(frames));
+            size_t frames = size_t(std::min<uint64_t>(kChunkFrames, sample - written_));
+            timeline.render(written_, frames, chunk_.data());
+            apply_cd_volume(chunk_.data(), frames);
+            sf_writef_short(file_, chunk_.data(), sf_count_t(frames));
             written_ += frames;
         }
     }
 
 private:
+    static constexpr size_t kChunkFrames = 8192;
+    std::vector<int16_t> chunk_ = std::vector<int16_t>(kChunkFrames * 2);
     std::string path_;
     SNDFILE* file_ = nullptr;
     uint64_t written_ = 0;
-};
-
-// --- live output through SDL -------------------------------------------------
-
-// A reader thread keeps a ring of the play's samples filled ahead of the
-// device, so nothing the main thread does (a busy animation, a slow file)
-// reaches the audio callback. A play or a stop empties the ring: the new
-// sound starts within the device's own buffer (about 23 ms).
-class LiveOutput {
-public:
-    bool open() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return report();
-        SDL_AudioSpec want{};
-        want.freq = kSampleRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 2;
-        want.samples = 1024;
-        want.callback = &LiveOutput::callback;
-        want.userdata = this;
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-        if (device_ == 0) {
-            report();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
-        }
-        ring_.assign(kRingFrames * 2, 0);
-        reader_ = std::thread(&LiveOutput::read_ahead, this);
-        SDL_PauseAudioDevice(device_, 0);
-        return true;
-    }
-
-    void close() {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            quitting_ = true;
-        }
-        wake_.notify_all();
-        if (reader_.joinable()) reader_.join();
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-
-    void play(std::shared_ptr<DiscSource> disc, int32_t start, int32_t sectors) {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            job_ = {std::move(disc), start, sectors};
-            ++generation_;
-            filled_ = 0;
-        }
-        wake_.notify_all();
-    }
-
-    void stop() {
-        std::lock_guard<std::mutex> hold(lock_);
-        job_ = {};
-        ++generation_;
-        filled_ = 0;
-    }
-
-private:
-    static constexpr size_t kRingFrames = 16384;  // about 370 ms
-    static constexpr int kChunkSectors = 2;
-
-    struct Job {
-        std::shared_ptr<DiscSource> disc;
-        int32_t next = 0;
-        int32_t left = 0;
-    };
-
-    bool report() {
-        std::fprintf(stderr, "audio: no output device (%s); the disc plays silently\n", SDL_GetError());
-        return false;
-    }
-
-    void read_ahead() {
-        std::vector<int16_t> chunk(size_t(kChunkSectors) * kFramesPerSector * 2);
-        std::unique_lock<std::mutex> hold(lock_);
-        for (;;) {
-            wake_.wait(hold, [&] {
-                return quitting_ || (job_.left > 0 && kRingFrames - filled_ >= size_t(kChunkSectors) * kFramesPerSector);
-            });
-            if (quitting_) return;
-            Job job = job_;
-            uint64_t generation = generation_;
-            int sectors = std::min(job.left, kChunkSectors);
-            hold.unlock();
-            job.disc->read_audio(job.next, sectors, chunk.data());
-            hold.lock();
-            if (generation != generation_) continue;
-            push(chunk.data(), size_t(sectors) * kFramesPerSector);
-            job_.next += sectors;
-            job_.left -= sectors;
-        }
-    }
-
-    void push(const int16_t* frames, size_t count) {
-        for (size_t i = 0; i < count; ++i) {
-            size_t at = (head_ + filled_ + i) % kRingFrames;
-            ring_[at * 2] = frames[i * 2];
-            ring_[at * 2 + 1] = frames[i * 2 + 1];
-        }
-        filled_ += count;
-    }
-
-    // Missing samples (a stop, an empty ring) are silence.
-    static void callback(void* self_pointer, Uint8* stream, int length) {
-        auto* self = static_cast<LiveOutput*>(self_pointer);
-        auto* out = reinterpret_cast<int16_t*>(stream);
-        size_t frames = size_t(length) / 4;
-        std::memset(stream, 0, size_t(length));
-        {
-            std::lock_guard<std::mutex> hold(self->lock_);
-            size_t take = std::min(frames, self->filled_);
-            for (size_t i = 0; i < take; ++i) {
-                size_t at = (self->head_ + i) % kRingFrames;
-                out[i * 2] = self->ring_[at * 2];
-                out[i * 2 + 1] = self->ring_[at * 2 + 1];
-            }
-            self->head_ = (self->head_ + take) % kRingFrames;
-            self->filled_ -= take;
-        }
-        apply_cd_volume(out, frames);
-        self->wake_.notify_all();
-    }
-
-    SDL_AudioDeviceID device_ = 0;
-    std::thread reader_;
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::vector<int16_t> ring_;
-    size_t head_ = 0;
-    size_t filled_ = 0;
-    Job job_;
-    uint64_t generation_ = 0;
-    bool quitting_ = false;
 };
 
 // --- module state ------------------------------------------------------------
 
 Timeline timeline;
 WavOutput* wav = nullptr;
-LiveOutput* live = nullptr;
+
+// The speakers hear the CD through the mixer's CD volume too; the mixer says
+// when it moves.
+void follow_cd_volume() {
+    int left = 31, right = 31;
+    sb16_cd_volume(&left, &right);
+    live_audio_set_gain(sb16_level_gain(left), sb16_level_gain(right));
+}
+
+void start_live(LiveDevice device) {
+    int left = 31, right = 31;
+    sb16_cd_volume(&left, &right);
+    if (live_audio_start(device, sb16_level_gain(left), sb16_level_gain(right))) {
+        sb16_set_cd_volume_listener(follow_cd_volume);
+    }
+}
 
 }  // namespace
 
@@ -268,13 +174,11 @@ void cd_audio_init() {
     if (value.starts_with("wav:") && value.size() > 4) {
         wav = new WavOutput(value.substr(4));
     } else if (value == "sdl") {
-        live = new LiveOutput;
-        if (!live->open()) {
-            delete live;
-            live = nullptr;
-        }
+        start_live(LiveDevice::system_default);
+    } else if (value == "pulse") {
+        start_live(LiveDevice::pulse);
     } else if (value != "off") {
-        std::fprintf(stderr, "audio: VELCORA_AUDIO=%s is not sdl, off or wav:PATH; the disc plays silently\n",
+        std::fprintf(stderr, "audio: VELCORA_AUDIO=%s is not sdl, pulse, off or wav:PATH; the disc plays silently\n",
                      value.c_str());
     }
 }
@@ -283,20 +187,19 @@ void cd_audio_shutdown(uint64_t now_us) {
     cd_audio_advance(now_us);
     delete wav;
     wav = nullptr;
-    if (live != nullptr) live->close();
-    delete live;
-    live = nullptr;
+    sb16_set_cd_volume_listener(nullptr);
+    live_audio_end();
 }
 
 void cd_audio_play(std::shared_ptr<DiscSource> disc, int32_t start, int32_t sectors, uint64_t at_us) {
     cd_audio_advance(at_us);
-    if (live != nullptr) live->play(disc, start, sectors);
+    live_audio_play(disc, start, sectors);
     timeline.play(std::move(disc), start, sectors, sample_at(at_us));
 }
 
 void cd_audio_stop(uint64_t at_us) {
     cd_audio_advance(at_us);
-    if (live != nullptr) live->stop();
+    live_audio_stop();
     timeline.stop(sample_at(at_us));
 }
 
@@ -307,14 +210,5 @@ void cd_audio_advance(uint64_t now_us) {
 void cd_audio_line(uint64_t first, size_t frames, int16_t* stereo) { timeline.render(first, frames, stereo); }
 
 void cd_audio_heard(uint64_t start_us, uint32_t period_us, int16_t* frames, int count) {
-    if (count <= 0) return;
-    uint64_t first = sample_at(start_us);
-    uint64_t last = sample_at(start_us + uint64_t(period_us) * uint64_t(count - 1));
-    std::vector<int16_t> line(size_t(last - first + 1) * 2);
-    timeline.render(first, size_t(last - first + 1), line.data());
-    for (int i = 0; i < count; ++i) {
-        size_t at = size_t(sample_at(start_us + uint64_t(period_us) * uint64_t(i)) - first);
-        frames[2 * i] = line[at * 2];
-        frames[2 * i + 1] = line[at * 2 + 1];
-    }
+    for (int i = 0; i < count; ++i) timeline.frame(sample_at(start_us + uint64_t(period_us) * uint64_t(i)), frames + 2 * i);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The drive's audio: what the drive plays, sample for sample on the
 // machine's clock. It goes to the machine's audio output (VELCORA_AUDIO:
-// "sdl", "wav:PATH", "off") at the mixer's CD volume, and is there for the
-// other devices of the machine to hear (the sound card's CD input),
-// whatever the output is.
+// "sdl" the default device, "pulse" PulseAudio only, "wav:PATH", "off") at
+// the mixer's CD volume, and is there for the other devices of the machine
+// to hear (the sound card's CD input), whatever the output is.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,8 +14,8 @@
 constexpr uint64_t sample_at(uint64_t us) { return us * kSampleRate / 1000000; }
 
 // Reads VELCORA_AUDIO (default "sdl"; "off" on a headless display) and opens
-// the output. An output that cannot be opened is reported on stderr once
-// and the disc plays silently.
+// the output. An output that cannot be opened is reported in one line on
+// stderr and the disc plays silently.
 void cd_audio_init();
 // Brings the output up to `now_us`, then closes it (the WAV file complete).
 void cd_audio_shutdown(uint64_t now_us);
@@ -35,5 +35,6 @@ void cd_audio_advance(uint64_t now_us);
 void cd_audio_line(uint64_t first, size_t frames, int16_t* stereo);
 
 // The sound card's CD input (see sb16_set_cd_input): `count` stereo frames
-// of the line heard from `start_us`, one every `period_us`.
+// of the line heard from `start_us`, one every `period_us`. Main thread only;
+// it reads the disc a second at a time, so a short measurement costs no read.
 void cd_audio_heard(uint64_t start_us, uint32_t period_us, int16_t* frames, int count);

@@ -45,7 +45,9 @@ constexpr uint32_t kResetBlockLength = 0x800;
 constexpr uint8_t kMixerCdLeft = 0x36;
 constexpr uint8_t kMixerCdRight = 0x37;
 constexpr uint8_t kMixerLevelBits = 0xF8;
-constexpr uint8_t kMixerCdPowerOn = 0xC0;
+// The CD volume powers on at its top, so a disc sounds at the level it was
+// recorded at until a program turns it down.
+constexpr uint8_t kMixerCdPowerOn = 0xF8;
 constexpr int kFullLevel = 31;
 
 // Samples moved per step, so a long block reaches memory (or the output) as
@@ -67,6 +69,7 @@ uint8_t sample_from(double mono) {
 }
 
 Sb16CdInput cd_input = nullptr;
+Sb16VolumeListener volume_listener = nullptr;
 Sb16OutputSink output_sink = nullptr;
 
 class Card {
@@ -174,7 +177,9 @@ private:
             cd_right_ = value & kMixerLevelBits;
         } else {
             mixer_[index_] = value;
+            return;
         }
+        if (volume_listener) volume_listener();
     }
 
     // A reset stops the transfer and forgets a half-written command.
@@ -322,6 +327,8 @@ void sb16_attach(const Sb16Settings& settings) {
 }
 
 void sb16_set_cd_input(Sb16CdInput input) { cd_input = input; }
+
+void sb16_set_cd_volume_listener(Sb16VolumeListener listener) { volume_listener = listener; }
 
 void sb16_cd_volume(int* left, int* right) {
     *left = plugged > 0 ? cards[0].cd_level(false) : kFullLevel;

@@ -18,7 +18,7 @@
 // moved, the card raises its interrupt line until base + Eh is read.
 //
 // The mixer's registers 36h/37h are the CD volume, left and right: the top
-// 5 bits are kept (a read gives them with the low 3 bits clear), C0h at
+// 5 bits are kept (a read gives them with the low 3 bits clear), F8h (full) at
 // power-on. The card hears the CD: its recording input is the CD audio after
 // that volume, mixed to mono.
 //
@@ -61,6 +61,10 @@ void sb16_set_cd_input(Sb16CdInput input);
 // top 5 bits of registers 36h/37h. Without a card the drive's audio is not
 // routed through a mixer: 31 and 31.
 void sb16_cd_volume(int* left, int* right);
+// Called on the main thread after a write to register 36h or 37h, so a
+// listener follows the CD volume without asking for it.
+using Sb16VolumeListener = void (*)();
+void sb16_set_cd_volume_listener(Sb16VolumeListener listener);
 // The linear gain of a mixer level: 2 dB a step, 31 = 1.0, 0 = -62 dB.
 double sb16_level_gain(int level);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -136,4 +137,25 @@ TEST(AppPlayer, ScriptsThatCannotFinishEndTheRun) {
         EXPECT_EQ(run.exit_status, c.status) << c.script << run.describe();
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.script << run.describe();
     }
+}
+
+// No sound server and no sound card (ALSA asked for a card that is not
+// there): the player's own line, nothing from the sound libraries, and the
+// disc plays on silently.
+TEST(AppPlayer, WithoutASoundDeviceOneLineSaysSo) {
+    TestFolder folder;
+    make_demo_files(folder);
+    const RunResult run = run_program(folder, {.program = "velcora",
+                                               .env = {{"VELCORA_CD", kDemoDisc},
+                                                       {"VELCORA_AUDIO", "sdl"},
+                                                       {"XDG_RUNTIME_DIR", folder.path().string()},
+                                                       {"PULSE_SERVER", "unix:/nonexistent"},
+                                                       {"SDL_AUDIODRIVER", "alsa"},
+                                                       {"AUDIODEV", "hw:99"}},
+                                               .script = "wait 2000\nkey 27\n"});
+    EXPECT_EQ(run.exit_status, 0) << run.describe();
+    EXPECT_EQ(run.out, kStartLines);
+    EXPECT_TRUE(run.err.starts_with("audio: no output device (")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("); the disc plays silently\n")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }

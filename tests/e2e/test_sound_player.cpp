@@ -175,7 +175,7 @@ TEST(SoundPlayer, TheSliderAtTheBottomSilencesTheCdAndBlackensItsIndicator) {
     ASSERT_GT(end_s, 7.5) << "the WAV covers the run";
     const int before = peak_between(player.wav, 2.0, 3.0);
     const int after = peak_between(player.wav, end_s - 0.8, end_s);
-    EXPECT_GT(before, 1000) << "the disc is heard at the power-on volume";
+    EXPECT_GT(before, 1000) << "the disc is heard at full volume";
     EXPECT_LT(after * 50, before) << "the lowest level is far below it";
 
     const auto& start_green = player.shots[0].palette[2];
@@ -184,6 +184,20 @@ TEST(SoundPlayer, TheSliderAtTheBottomSilencesTheCdAndBlackensItsIndicator) {
     EXPECT_EQ(bottom[0], 0);
     EXPECT_EQ(bottom[1], 0) << "the volume read back at the bottom is 0";
     EXPECT_EQ(bottom[2], 0);
+}
+
+// A fresh machine's mixer lets the CD through at full volume, whether the
+// player shows a slider (SB=YES, untouched) or not (SB=NO).
+TEST(SoundPlayer, AFreshStartPlaysTheDiscAtItsRecordedLevel) {
+    const char* const inis[] = {
+        "GUILOOP=1\r\nCDINFO=10\r\nSB=YES\r\nSB_IRQ=5\r\nSB_DMA=1\r\n",
+        "GUILOOP=1\r\nCDINFO=10\r\nSB=NO\r\n",
+    };
+    for (const char* ini : inis) {
+        const Player player = run_player({.ini = ini, .wav = true, .script = "wait 3000\nkey 27\n"});
+        ASSERT_EQ(player.run.exit_status, 0) << ini << player.run.describe();
+        EXPECT_EQ(peak_between(player.wav, 2.0, 3.0), kLoudAmplitude) << ini;
+    }
 }
 
 TEST(SoundPlayer, SbYesWithoutAUsableCardEndsWithCannotInitCard) {

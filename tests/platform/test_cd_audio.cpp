@@ -131,4 +131,47 @@ TEST_F(CdAudio, ANewPlayTakesOverAtItsStart) {
     EXPECT_EQ(tone_in(left_of(line), 0, 4410, 44100), 1);
 }
 
+// A disc that counts its reads; sample n of the disc is n % 30000 on both sides.
+class CountingDisc : public DiscSource {
+public:
+    CountingDisc() {
+        toc_.tracks.push_back({0, 0});
+        toc_.leadout = 75 * 60;
+    }
+    const DiscToc& toc() const override { return toc_; }
+    void read_audio(int32_t first, int sectors, int16_t* stereo) override {
+        ++reads;
+        for (int i = 0; i < sectors * kFramesPerSector; ++i) {
+            stereo[2 * i] = stereo[2 * i + 1] = int16_t((int64_t(first) * kFramesPerSector + i) % 30000);
+        }
+    }
+    int reads = 0;
+
+private:
+    DiscToc toc_;
+};
+
+// The level meter's measurements, 18 samples every 10 ms, cost the disc a
+// read a second, not one a measurement; every sample is still the one at
+// its time.
+TEST(CdInput, MeasurementsAtEveryPassReadTheDiscASecondAtATime) {
+    auto disc = std::make_shared<CountingDisc>();
+    constexpr uint64_t kBegan = 1'000'000;
+    cd_audio_play(disc, 75, 75 * 10, kBegan);
+    constexpr uint32_t kPeriodUs = 55;
+    int16_t heard[18 * 2];
+    bool exact = true;
+    for (uint64_t at = kBegan; at < kBegan + 2'000'000; at += 10'000) {
+        cd_audio_heard(at, kPeriodUs, heard, 18);
+        for (int i = 0; i < 18; ++i) {
+            const uint64_t sample = sample_at(at + uint64_t(i) * kPeriodUs) - sample_at(kBegan) + 75 * kFramesPerSector;
+            exact = exact && heard[2 * i] == int16_t(sample % 30000) && heard[2 * i + 1] == heard[2 * i];
+        }
+    }
+    EXPECT_TRUE(exact);
+    EXPECT_LE(disc->reads, 3) << "200 measurements over 2 s";
+    cd_audio_heard(kBegan - 10'000, kPeriodUs, heard, 18);
+    EXPECT_EQ(heard[0], 0) << "before the play: silence";
+}
+
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(Card, TheCdVolumeScalesWhatTheCardHears) {
     const Case cases[] = {
         {0xFF, 0xFF, 64 * 256, 64 * 256, 192},
         {0xFF, 0xFF, -64 * 256, -64 * 256, 64},
-        {0xC0, 0xC0, 64 * 256, 64 * 256, 141},  // power-on level 24: -14 dB
+        {0xC0, 0xC0, 64 * 256, 64 * 256, 141},  // level 24: -14 dB
         {0x07, 0x07, 127 * 256, 127 * 256, 128},  // level 0: -62 dB
         {0xFF, 0x07, 64 * 256, 64 * 256, 160},  // the right channel gone: half
         {0xFF, 0xFF, 32767, 32767, 255},
@@ -159,9 +159,10 @@ TEST_F(Card, TheCdVolumeScalesWhatTheCardHears) {
 TEST_F(Card, MixerKeepsTheTopFiveBitsOfTheCdVolume) {
     int left = -1, right = -1;
     sb16_cd_volume(&left, &right);
-    EXPECT_EQ(left, 24);
-    EXPECT_EQ(right, 24);
-    EXPECT_EQ(read_mixer(0x36), 0xC0);
+    EXPECT_EQ(left, 31) << "full at power-on";
+    EXPECT_EQ(right, 31);
+    EXPECT_EQ(read_mixer(0x36), 0xF8);
+    EXPECT_EQ(read_mixer(0x37), 0xF8);
     mixer(0x36, 0xFF);
     mixer(0x37, 0x07);
     EXPECT_EQ(read_mixer(0x36), 0xF8);

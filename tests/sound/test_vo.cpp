@@ -60,7 +60,8 @@ TEST(MixerVolume, TheSliderStartsWhereTheMixerStandsAndTheIndicatorShowsIt) {
     const Case cases[] = {
         {255, 0, 62},  // reads back 248
         {0, 31, 0},
-        {-1, 7, 48},   // power-on C0h
+        {-1, 0, 62},   // power-on F8h: full
+        {0xC0, 7, 48},
         {128, 15, 32},
         {8, 30, 2},
         {7, 31, 0},    // the low 3 bits are not kept
