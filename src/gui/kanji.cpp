@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/dosv.h"
 #include "platform/dpmi.h"
 
 namespace {
@@ -12,7 +13,6 @@ constexpr int kDoubleByteRoutine = 1;
 constexpr int kBufferParagraphs = 80;
 constexpr int kGlyphCopyBytes = 80;
 constexpr int kCellRows = 16;
-constexpr int kFontServiceVector = 0x15;
 
 // Real-mode entries of the font read routines; a zero segment at index 0
 // means the font service has not been set up yet.
@@ -27,7 +27,7 @@ int ask_font_routine(int index, uint8_t font, uint16_t size)
 {
     RealModeRegs regs;
     std::memset(&regs, 0, sizeof regs);
-    regs.x.ax = 0x5000;
+    regs.x.ax = kFontServiceFunction;
     regs.h.bh = font;
     regs.x.dx = size;
     const int error = dpmi_simulate_interrupt(kFontServiceVector, &regs);

@@ -20,8 +20,6 @@
 
 namespace {
 
-// The last address a Red Book disc can name, 99:59:74.
-constexpr int64_t kMaxLeadout = 99 * 4500 + 59 * 75 + 74 - 150;
 // A sheet is a few kilobytes; a file far beyond that is no sheet.
 constexpr size_t kMostSheetBytes = 16 * 1024 * 1024;
 // Every disc begins with two seconds of track 1's pregap before HSG 0; only

@@ -13,9 +13,6 @@
 
 namespace {
 
-// The last address a Red Book disc can name, 99:59:74.
-constexpr int64_t kMaxLeadout = 99 * 4500 + 59 * 75 + 74 - 150;
-
 bool has_suffix(const std::string& name, const char* suffix) {
     size_t length = std::strlen(suffix);
     return name.size() > length && strcasecmp(name.c_str() + name.size() - length, suffix) == 0;

@@ -13,6 +13,8 @@ constexpr int kSectorBytes = 2352;
 constexpr int kSampleRate = 44100;
 constexpr int kSectorsPerSecond = 75;
 constexpr int kMaxTracks = 99;
+// The last address a Red Book disc can name, 99:59:74, as an HSG address.
+constexpr int64_t kMaxLeadout = 99 * 4500 + 59 * 75 + 74 - 150;
 
 // Control byte bits of a track, as the drive reports them.
 constexpr uint8_t kControlPreEmphasis = 0x10;

@@ -16,7 +16,6 @@ namespace {
 constexpr const char* kDefaultFontDir = "/usr/share/unifont";
 constexpr int kNarrowGlyphBytes = kGlyphRows;
 constexpr int kWideGlyphBytes = 2 * kGlyphRows;
-constexpr int kFontServiceVector = 0x15;
 // What a BIOS answers in AH for a function it does not provide.
 constexpr uint8_t kFunctionNotSupported = 0x86;
 
@@ -128,7 +127,7 @@ void read_double_byte_glyph(RealModeRegs& regs) { deliver_glyph(regs, true); }
 void font_service(RealModeRegs& regs)
 {
     const FarAddress* reader = nullptr;
-    if (regs.x.ax == 0x5000) {
+    if (regs.x.ax == kFontServiceFunction) {
         if (regs.h.bh == 0 && regs.x.dx == 0x0810) reader = &single_byte_reader;
         if (regs.h.bh == 1 && regs.x.dx == 0x1010) reader = &double_byte_reader;
     }

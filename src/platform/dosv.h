@@ -10,6 +10,10 @@
 // Shift-JIS codes are decoded as CP932. A code without a glyph gives a box.
 #include <cstdint>
 
+// The font service: interrupt 15h, function AX = 5000h.
+constexpr int kFontServiceVector = 0x15;
+constexpr uint16_t kFontServiceFunction = 0x5000;
+
 // Loads the fonts and installs the INT 15h routine (needs dpmi_init). Missing
 // or broken font files: one line on stderr, then box glyphs.
 void dosv_init();

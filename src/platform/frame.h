@@ -8,8 +8,8 @@
 
 #include "platform/grx.h"
 
-constexpr int kFrameWidth = 640;
-constexpr int kFrameHeight = 480;
+constexpr int kFrameWidth = kScreenWidth;
+constexpr int kFrameHeight = kScreenHeight;
 
 // Where the 8-bit components of a 32-bit pixel sit, and the bits that are
 // always set (an opaque alpha).

@@ -22,8 +22,6 @@ struct GrContext {
 
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 // Far beyond what the system asks for (a 240 x 240 square, a dialog's
 // background); a larger request is refused like memory running out.
 constexpr int64_t kMaxContextPixels = 16 * 1024 * 1024;

@@ -31,9 +31,13 @@ enum GrGraphicsMode {
 // A drawing context: the screen, or an off-screen block of pixels.
 struct GrContext;
 
+// The screen of every graphics mode, in pixels.
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
 // Sets a mode. Graphics modes are 640 x 480 with 256 colours; text modes go
 // back to the text screen. Returns 1.
-int GrSetMode(int mode, int width = 640, int height = 480, GrColor colors = 256);
+int GrSetMode(int mode, int width = kScreenWidth, int height = kScreenHeight, GrColor colors = 256);
 // Palette entry from components 0-255; the DAC keeps their top 6 bits.
 void GrSetColor(int color, int red, int green, int blue);
 GrColor GrBlack();

@@ -22,8 +22,6 @@ struct GrCursor {
 
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 constexpr int kLargestCursor = 64;
 constexpr int kButtonBits = M_LEFT | M_RIGHT | M_MIDDLE;
 // Host changes a poll has not reported yet; beyond this the oldest go.

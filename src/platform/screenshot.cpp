@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 
 void report(const char* path, const char* why) {
     std::fprintf(stderr, "%s: cannot write the screenshot %s: %s\n", program_invocation_short_name, path, why);
@@ -35,7 +33,7 @@ bool write_png(std::FILE* file, const char* path) {
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[256];
     const uint8_t* dac = grx_dac();
@@ -47,7 +45,7 @@ bool write_png(std::FILE* file, const char* path) {
     png_set_PLTE(png, info, palette, 256);
     png_write_info(png, info);
     const uint8_t* framebuffer = grx_framebuffer();
-    for (int y = 0; y < kHeight; ++y) png_write_row(png, framebuffer + y * kWidth);
+    for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, framebuffer + y * kScreenWidth);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;

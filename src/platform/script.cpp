@@ -20,8 +20,6 @@
 namespace {
 
 // The screen the pointer lives on.
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 constexpr int kHighestKeyCode = 511;
 // Longest wait a line may ask for: a day, far beyond any session.
 constexpr uint64_t kLongestWaitMs = 24ull * 60 * 60 * 1000;

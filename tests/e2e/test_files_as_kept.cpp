@@ -20,8 +20,9 @@ const char kClickArtist[] = "click 520 281\nwait 300\n";
 const char kClearField[] = "key 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8\n";
 const char kConfirm[] = "key 13 13\nwait 300\n";
 const char kEsc[] = "key 27\n";
-// Long enough, on the virtual clock, for the test to send its signals.
-const char kHold[] = "wait 50000\n";
+// Long enough, on the virtual clock, for the test to send its signals even
+// on a loaded machine: an hour of the machine's time is seconds of the host's.
+const char kHold[] = "wait 3600000\n";
 
 class FilesAsKept : public PlayerOnSilentDisc {
 protected:
