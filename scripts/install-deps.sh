@@ -6,7 +6,8 @@ set -eu
 PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev \
 libsdl2-dev libcue-dev libsndfile1-dev libcdio-dev libcdio-paranoia-dev \
 libsamplerate0-dev unifont libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
-desktop-file-utils appstream groff-base man-db"
+desktop-file-utils appstream groff-base man-db \
+libsystemd-dev dbus playerctl"
 
 missing=""
 for pkg in $PACKAGES; do
