@@ -180,8 +180,8 @@ void upper_row_stopped(int x, int y) {
 // A pause is told from a stop by where the pause button would resume: within
 // a poll of the head (the poll period stays below a second).
 constexpr int kResumeSpan = 75;
-// A remote press shows the button held down for this many polls, so at
-// least one presented frame shows it.
+// A remote press shows the button held down until the second poll from the
+// call that took it (one or two poll periods), so a presented frame shows it.
 constexpr int kPressShownPolls = 2;
 
 int32_t remote_pressed = 0;  // the button drawn pressed by a remote command
