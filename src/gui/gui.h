@@ -141,6 +141,10 @@ void GIN_Drawbutton(int handle, int kind);
 // Calls the object's function with (handle, 2); returns its result, or the
 // handle when it has none.
 int GUI_ExeFunc(int handle);
+// A button drawn pressed (its rings in its face colour, as while the left
+// button holds it) or raised again. A press that comes without the pointer
+// (a media key, the desktop's media controls) shows on screen this way.
+void GUI_ShowPressed(int handle, bool pressed);
 int bit8(int byte, int bit, int width);
 
 // Follows a held left button until it is released (returns 1) or the pointer

@@ -30,11 +30,11 @@ void draw_button(int handle) {
 
 void press_button(int handle) {
     const GuiObject& o = obj[handle];
-    button_rings(o, o.c1, o.c1);
+    GUI_ShowPressed(handle, true);
     int x = 0;
     int y = 0;
     const int counts = gui_follow_press(o.x1, o.y1, o.x2, o.y2, &x, &y);
-    button_rings(o, 15, 13);
+    GUI_ShowPressed(handle, false);
     if (counts != 0 && o.func != nullptr) o.func(handle, kKindActivated);
 }
 
@@ -137,6 +137,12 @@ int GUI_ExeFunc(int handle) {
     const GuiFunc func = obj[handle].func;
     if (func == nullptr) return handle;
     return func(handle, kKindActivated);
+}
+
+void GUI_ShowPressed(int handle, bool pressed) {
+    const GuiObject& o = obj[handle];
+    if (pressed) button_rings(o, o.c1, o.c1);
+    else button_rings(o, 15, 13);
 }
 
 int bit8(int byte, int bit, int width) { return (byte >> (bit - width + 1)) & ((1 << width) - 1); }

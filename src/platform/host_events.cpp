@@ -9,6 +9,7 @@
 #include "platform/grx.h"
 #include "platform/host.h"
 #include "platform/host_window.h"
+#include "platform/media_remote.h"
 
 namespace {
 
@@ -63,7 +64,33 @@ int mouse_button_bit(uint8_t button) {
     }
 }
 
+MediaCommand media_command_of_scancode(SDL_Scancode scancode) {
+    switch (scancode) {
+        case SDL_SCANCODE_AUDIOPLAY: return MediaCommand::play_pause;
+        case SDL_SCANCODE_AUDIOSTOP: return MediaCommand::stop;
+        case SDL_SCANCODE_AUDIONEXT: return MediaCommand::next;
+        case SDL_SCANCODE_AUDIOPREV: return MediaCommand::previous;
+        case SDL_SCANCODE_EJECT: return MediaCommand::eject;
+        default: return MediaCommand::none;
+    }
+}
+
 }  // namespace
+
+// Keyboards and their drivers agree on the scan code or on the key code;
+// either names the media key (a media key's code is its scan code, marked).
+MediaCommand media_key_command(const SDL_Keysym& key) {
+    const MediaCommand by_scancode = media_command_of_scancode(key.scancode);
+    if (by_scancode != MediaCommand::none || !(key.sym & SDLK_SCANCODE_MASK)) return by_scancode;
+    return media_command_of_scancode(SDL_Scancode(key.sym & ~SDLK_SCANCODE_MASK));
+}
+
+void host_wake() {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+}
 
 void host_set_close_handler(CloseHandler handler) { close_handler = handler ? handler : exit_program; }
 void host_set_drop_handler(DropHandler handler) { drop_handler = handler; }
@@ -77,6 +104,12 @@ bool host_handle_event(const SDL_Event& event) {
             if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT)) {
                 if (!event.key.repeat) window_toggle_fullscreen();
                 return false;
+            }
+            // A media key is a press of the panel's button; a held one does not repeat.
+            const MediaCommand media = media_key_command(event.key.keysym);
+            if (media != MediaCommand::none) {
+                if (!event.key.repeat) media_remote_push({.command = media});
+                return true;
             }
             const int code = dos_key_code(key);
             return code != 0 && bios_key_push(code);
@@ -101,6 +134,10 @@ bool host_handle_event(const SDL_Event& event) {
         case SDL_DROPFILE:
             if (drop_handler) drop_handler(event.drop.file);
             SDL_free(event.drop.file);
+            return true;
+        case SDL_USEREVENT:
+            // A remote command came (host_wake): it is input, so a wait
+            // through quiet passes ends and the program serves it now.
             return true;
         default:
             return false;

@@ -160,10 +160,13 @@ int LoH_Func(int /*handle*/, int /*kind*/) {
     GUI_GetSize(ID_LocateBu, &bx1, &by1, &bx2, &by2);
     int32_t mx = 0, my = 0;
     GUI_GetMouseXY(ID_LocateBu, &mx, &my);
-    const int target = (mx - bx1) * end / (bx2 - bx1);
-    if (CD_ChkDrive() == kDrivePlaying) CD_Stop();
-    CD_Play(target, end);
+    LoH_PlayFrom((mx - bx1) * end / (bx2 - bx1));
     return 0;
+}
+
+void LoH_PlayFrom(int target) {
+    if (CD_ChkDrive() == kDrivePlaying) CD_Stop();
+    CD_Play(target, CDL_GetEndPoint());
 }
 
 void fnttest(int number, int x, int y) {

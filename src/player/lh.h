@@ -18,6 +18,9 @@ void LoH_Init();
 int LoH_Showfunc(int handle, int kind);
 // The click handler: plays from the disc position under the pointer.
 int LoH_Func(int handle, int kind);
+// The click's seek: a play request from disc position `target` to the end
+// of the disc, the drive stopped first while it plays.
+void LoH_PlayFrom(int target);
 // A track number of one or two digits in colour 15, top left at (x, y).
 void fnttest(int number, int x, int y);
 // The set bits of `byte` as pixels (x, y) to (x + 7, y), bit 7 leftmost.

@@ -19,6 +19,7 @@
 #include "platform/host.h"
 #include "platform/host_window.h"
 #include "platform/machine.h"
+#include "platform/media_remote.h"
 #include "sound_files.h"
 #include "test_discs.h"
 
@@ -402,6 +403,40 @@ TEST_F(Window, KeysArriveAsGetkeyCodes) {
         host_pump();
         const std::vector<int> expected = c.code ? std::vector<int>{c.code} : std::vector<int>{};
         EXPECT_EQ(keys(), expected) << SDL_GetKeyName(c.key);
+    }
+}
+
+// Media keys are presses of the panel's buttons, named by scan code or key
+// code; they put nothing in the keyboard buffer, and a held one does not repeat.
+TEST_F(Window, MediaKeysArriveAsThePanelsCommands) {
+    GrSetMode(GR_width_height_graphics, 640, 480);
+    struct Case {
+        SDL_Scancode scancode;
+        SDL_Keycode key;
+        bool repeat;
+        MediaCommand want;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_AUDIOPLAY, SDLK_AUDIOPLAY, false, MediaCommand::play_pause},
+        {SDL_SCANCODE_AUDIOSTOP, SDLK_AUDIOSTOP, false, MediaCommand::stop},
+        {SDL_SCANCODE_AUDIONEXT, SDLK_AUDIONEXT, false, MediaCommand::next},
+        {SDL_SCANCODE_AUDIOPREV, SDLK_AUDIOPREV, false, MediaCommand::previous},
+        {SDL_SCANCODE_EJECT, SDLK_EJECT, false, MediaCommand::eject},
+        {SDL_SCANCODE_UNKNOWN, SDLK_AUDIONEXT, false, MediaCommand::next},
+        {SDL_SCANCODE_AUDIOPLAY, SDLK_UNKNOWN, false, MediaCommand::play_pause},
+        {SDL_SCANCODE_AUDIOPLAY, SDLK_AUDIOPLAY, true, MediaCommand::none},
+        {SDL_SCANCODE_A, SDLK_a, false, MediaCommand::none},
+    };
+    for (const Case& c : cases) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.scancode = c.scancode;
+        event.key.keysym.sym = c.key;
+        event.key.repeat = c.repeat;
+        push(event);
+        EXPECT_EQ(host_pump(), c.want != MediaCommand::none || c.repeat) << SDL_GetScancodeName(c.scancode);
+        EXPECT_EQ(media_take_request().command, c.want) << SDL_GetScancodeName(c.scancode);
+        EXPECT_EQ(keys(), std::vector<int>{});
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/cdrom.h"
 #include "platform/clock.h"
 #include "platform/grx.h"
+#include "platform/media_remote.h"
 #include "player/cdlist.h"
 #include "player_window.h"
 #include "scratch_dir.h"
@@ -253,3 +254,82 @@ TEST_F(ControlPanel, PlayingRedrawsOnlyTheFieldsThatChanged) {
 }
 
 }  // namespace
+
+// --- the remote control: media keys and the desktop's media controls ---------
+
+// A command as a media key or the bus gives it, taken by the next call of
+// the interval function.
+void remote(MediaCommand command, int32_t seek_to = 0) {
+    media_remote_push({.command = command, .seek_to = seek_to});
+    IntCD();
+}
+
+TEST_F(ControlPanel, RemoteCommandsActAsTheirButtons) {
+    enum class Before { playing, paused, stopped };
+    const struct {
+        const char* what;
+        Before before;
+        MediaCommand command;
+        int32_t seek_to;
+        int want_at;  // where the drive plays after the command: -1 stopped, -2 plays on where it was
+    } cases[] = {
+        {"play/pause while playing pauses", Before::playing, MediaCommand::play_pause, 0, -1},
+        {"play/pause while paused resumes", Before::paused, MediaCommand::play_pause, 0, 3 * kTrackSectors + 75},
+        {"play/pause while stopped plays the selected track", Before::stopped, MediaCommand::play_pause, 0,
+         3 * kTrackSectors},
+        {"play while playing plays on", Before::playing, MediaCommand::play, 0, -2},
+        {"play while paused resumes", Before::paused, MediaCommand::play, 0, 3 * kTrackSectors + 75},
+        {"pause while stopped stays stopped", Before::stopped, MediaCommand::pause, 0, -1},
+        {"stop", Before::playing, MediaCommand::stop, 0, -1},
+        {"next", Before::playing, MediaCommand::next, 0, 4 * kTrackSectors},
+        {"previous, 1 s in", Before::playing, MediaCommand::previous, 0, 2 * kTrackSectors},
+        {"seek", Before::playing, MediaCommand::seek, 5 * kTrackSectors + 750, 5 * kTrackSectors + 750},
+        {"seek while stopped", Before::stopped, MediaCommand::seek, 750, 750},
+    };
+    start();
+    poll_after(100'000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Track 4, one second in; a stop away from the last pause's place.
+        listen_from(3 * kTrackSectors, c.before == Before::stopped ? 3 : 1);
+        if (c.before == Before::paused) Pushpluse(0, 2);
+        if (c.before == Before::stopped) Pushstop(0, 2);
+        poll_after(100'000);
+        const int before = playing_at();
+        remote(c.command, c.seek_to);
+        EXPECT_EQ(playing_at(), c.want_at == -2 ? before : c.want_at);
+    }
+}
+
+// The button shows held down, as under the pointer, for a poll period or
+// two, so at least one presented frame shows the press.
+TEST_F(ControlPanel, ARemotePressShowsItsButtonHeldDown) {
+    start();
+    poll_after(100'000);
+    poll_after(100'000);  // the poll sees the play the disc's arrival started
+    const GuiObject& stop = obj[ID_ctrl_stop_button];
+    const int y = (stop.y1 + stop.y2) / 2;
+    auto rings = [&] { return std::vector<int>{screen_pixel(stop.x1 + 1, y), screen_pixel(stop.x1 + 2, y)}; };
+    const std::vector<int> raised = rings();
+    ASSERT_EQ(raised, (std::vector<int>{15, 15}));
+    remote(MediaCommand::stop);
+    EXPECT_FALSE(cdrom_playing());
+    EXPECT_EQ(rings(), (std::vector<int>{stop.c1, stop.c1}));
+    IntCD();
+    EXPECT_EQ(rings(), raised) << "released at the next poll (CDINFO unset: every call polls)";
+}
+
+// Commands wait only briefly: one sent while the panel could not take it (a
+// modal dialog was open) is dropped, as a click outside the dialog is.
+TEST_F(ControlPanel, ARemoteCommandNotTakenInHalfASecondIsDropped) {
+    start();
+    poll_after(100'000);
+    poll_after(100'000);
+    ASSERT_TRUE(cdrom_playing());
+    media_remote_push({.command = MediaCommand::stop});
+    poll_after(600'000);
+    EXPECT_TRUE(cdrom_playing());
+    media_remote_push({.command = MediaCommand::stop});
+    poll_after(400'000);
+    EXPECT_FALSE(cdrom_playing());
+}

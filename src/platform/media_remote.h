@@ -1,0 +1,49 @@
+#pragma once
+// The machine's remote control: the keyboard's media keys and the desktop's
+// media controls (MPRIS on the session bus). The program publishes what its
+// screen shows; the remote's commands wait here until the program takes them
+// and acts on them as presses of its own buttons.
+#include <cstdint>
+#include <string>
+
+enum class MediaStatus { stopped, paused, playing };
+
+// What the screen shows, as the program's poll last saw it. Texts are the
+// program's own (Shift-JIS); positions are HSG frames (75 a second).
+struct MediaShown {
+    MediaStatus status = MediaStatus::stopped;
+    bool disc = false;  // a readable disc is in the drive
+    int track = 0;      // the track shown; 0: none
+    int32_t track_start = 0;
+    int32_t track_frames = 0;
+    int32_t head = 0;  // the head's position on the disc
+    bool can_go_next = false;
+    std::string title;   // the track's title
+    std::string album;   // the disc's title
+    std::string artist;  // the disc's artist
+};
+
+// Called by the program's poll. The first call on the real clock offers
+// the desktop's media controls on the session bus; without a session bus
+// the program runs on without them, saying nothing. The virtual clock (the
+// deterministic runs of tests) offers none.
+void media_publish(const MediaShown& shown);
+
+enum class MediaCommand { none, play, pause, play_pause, stop, next, previous, eject, seek };
+
+struct MediaRequest {
+    MediaCommand command = MediaCommand::none;
+    int32_t seek_to = 0;  // seek: the disc position (HSG) to play from
+};
+
+// The oldest command waiting, or none. A command the program has not taken
+// within half a second (a modal dialog was open) is dropped, as a click
+// outside the dialog would be. A request to quit is served here: it closes
+// the program the way the window's close box does.
+MediaRequest media_take_request();
+
+// --- machine side -----------------------------------------------------------
+// A command from a media key or the bus (any thread); quit asks the program
+// to close. Wakes the host's wait, so the command is on screen at once.
+void media_remote_push(MediaRequest request);
+void media_remote_quit();
