@@ -12,6 +12,7 @@
 
 #include "platform/disc_image.h"
 #include "scratch_dir.h"
+#include "sheet_helpers.h"
 #include "sound_files.h"
 
 namespace {
@@ -33,18 +34,6 @@ void write_waves(const std::vector<Wave>& waves) {
         spec.first_value = wave.first_value;
         ASSERT_TRUE(write_sound_file(wave.name, spec)) << wave.name;
     }
-}
-
-std::string join(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& line : lines) all += line + "\n";
-    return all;
-}
-
-std::vector<int32_t> starts_of(const DiscToc& toc) {
-    std::vector<int32_t> starts;
-    for (const DiscTrack& track : toc.tracks) starts.push_back(track.start);
-    return starts;
 }
 
 // Where a sector of the disc comes from: the file's first value and the

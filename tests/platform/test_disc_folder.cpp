@@ -11,22 +11,11 @@
 #include "platform/cdrom.h"
 #include "platform/machine.h"
 #include "scratch_dir.h"
+#include "sheet_helpers.h"
 #include "sound_files.h"
 #include "test_discs.h"
 
 namespace {
-
-std::string join(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& line : lines) all += line + "\n";
-    return all;
-}
-
-std::vector<int32_t> starts_of(const DiscToc& toc) {
-    std::vector<int32_t> starts;
-    for (const DiscTrack& track : toc.tracks) starts.push_back(track.start);
-    return starts;
-}
 
 // Tracks in name order, back to back, each rounded up to whole sectors;
 // files of other kinds and hidden files are no tracks.
