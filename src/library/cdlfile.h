@@ -3,6 +3,11 @@
 // and the length of every track, which is the disc's key). Lookup copies a
 // matching record into the disc model; save writes the model's texts back,
 // in place of the disc's old record or appended.
+//
+// The library and the player call each other only through the drive poll
+// (IntCD, player/cdctrl.h): the poll calls the lookup and the panels here,
+// which read and write the player's disc model. That is the one cycle
+// between the two.
 #include <cstdio>
 
 // mode 0: look the disc in the drive up (and load its lyrics);

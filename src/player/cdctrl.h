@@ -3,6 +3,12 @@
 // buttons), the time display and the disc information display, and the
 // player's interval function IntCD: the drive poll that drives the whole
 // screen.
+//
+// A disc's road is one-way: drive -> request layer (its poll cache) -> disc
+// model -> panels. The poll is the one place where the player calls up into
+// the library (the lookup, the track list, the title panel, the lyrics line,
+// the pictures) while the library calls down into the player's disc model
+// and panels: that cycle is intended, and it lives here only.
 #include <cstdint>
 
 #include "gui/gui.h"
