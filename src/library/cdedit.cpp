@@ -1,6 +1,6 @@
 #include "library/cdedit.h"
 
-#include <cstdio>
+#include <cstring>
 
 #include "gui/gui.h"
 #include "library/panel_build.h"
@@ -66,7 +66,9 @@ void EditDia(const char* prompt, char* text, int limit) {
         GUI_GetText(ID_EditText, edited);
         // The editor holds no more than the larger of the value it was
         // given and the limit, both below the buffer's size.
-        std::snprintf(text, kCallerBytes, "%s", edited);
+        const size_t length = strnlen(edited, kCallerBytes - 1);
+        std::memcpy(text, edited, length);
+        text[length] = '\0';
     }
 }
 
