@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -91,21 +92,30 @@ bool commit_folder(const std::string& folder) {
     return committed;
 }
 
-// Appends the rest of `from` to `to`, copied by the kernel where it can.
-bool copy_fd(int from, int to) {
+constexpr uint64_t kAllLeft = UINT64_MAX;
+
+// Appends `length` bytes of `from` (kAllLeft: all that is left) to `to`,
+// copied by the kernel where it can. `from` is read at `*at` when given,
+// its own position staying where it is. False when a step fails or, for a
+// length given, when `from` ends first.
+bool copy_fd(int from, off_t* at, int to, uint64_t length) {
     std::vector<char> chunk;
-    for (;;) {
+    while (length > 0) {
         if (!step_allowed("copy")) return false;
-        ssize_t done = copy_file_range(from, nullptr, to, nullptr, kWriteBuffer, 0);
+        const size_t most = size_t(std::min<uint64_t>(length, kWriteBuffer));
+        ssize_t done = copy_file_range(from, at, to, nullptr, most, 0);
         if (done < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             // No copy in the kernel between these two: through memory.
-            chunk.resize(kWriteBuffer);
-            done = read(from, chunk.data(), chunk.size());
+            chunk.resize(most);
+            done = at != nullptr ? pread(from, chunk.data(), most, *at) : read(from, chunk.data(), most);
+            if (done > 0 && at != nullptr) *at += done;
             if (done > 0 && write(to, chunk.data(), size_t(done)) != done) done = -1;
         }
         if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return done == 0;
+        if (done <= 0) return done == 0 && length == kAllLeft;
+        if (length != kAllLeft) length -= uint64_t(done);
     }
+    return true;
 }
 
 // A new file gets what the C library's creation would give it; a
@@ -178,7 +188,7 @@ bool keep_backup(const std::string& real, const struct stat& old, const std::str
         bool copied = to >= 0;
         if (copied) {
             take_mode_and_owner(to, &old);
-            copied = copy_fd(from, to) && commit_fd(to);
+            copied = copy_fd(from, nullptr, to, kAllLeft) && commit_fd(to);
             copied = close(to) == 0 && copied;
             if (!copied) unlink(kept.c_str());
         }
@@ -201,7 +211,7 @@ bool rewrite_in_place(const std::string& real, const std::string& journal) {
     bool rewritten = to >= 0;
     if (rewritten) {
         const off_t length = lseek(from, 0, SEEK_END);
-        rewritten = length >= 0 && lseek(from, 0, SEEK_SET) == 0 && copy_fd(from, to) &&
+        rewritten = length >= 0 && lseek(from, 0, SEEK_SET) == 0 && copy_fd(from, nullptr, to, kAllLeft) &&
                     ftruncate(to, length) == 0 && commit_fd(to);
         rewritten = close(to) == 0 && rewritten;
     }
@@ -268,6 +278,14 @@ bool replace_file(const char* dos_path, const char* backup_dos_path, const std::
         return false;
     }
     return commit_folder(folder);
+}
+
+bool append_file_bytes(FILE* from, uint64_t offset, uint64_t length, FILE* to) {
+    if (std::fflush(to) != 0) return false;
+    off_t at = off_t(offset);
+    const bool copied = copy_fd(fileno(from), &at, fileno(to), length);
+    // The stream goes on writing where the copy ended.
+    return std::fseek(to, 0, SEEK_END) == 0 && copied;
 }
 
 void recover_replaced_file(const char* dos_path, const char* backup_dos_path) {
