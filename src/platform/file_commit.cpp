@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr size_t kWriteBuffer = 1024 * 1024;
 constexpr int kMostLinks = 40;  // as the kernel gives up on a chain of links
 constexpr char kFresh[] = ".tmp";
 constexpr char kJournal[] = ".new";  // a committed new text, being copied in place
@@ -26,6 +26,8 @@ constexpr size_t kRandomChars = 6;
 
 DiskStepHook disk_step_hook = nullptr;
 bool sync_on = true;
+// The buffer a new text is written through, and the chunk of a copy.
+size_t buffer_bytes = 1024 * 1024;
 
 bool step_allowed(const char* step) { return disk_step_hook == nullptr || disk_step_hook(step); }
 
@@ -102,7 +104,7 @@ bool copy_fd(int from, off_t* at, int to, uint64_t length) {
     std::vector<char> chunk;
     while (length > 0) {
         if (!step_allowed("copy")) return false;
-        const size_t most = size_t(std::min<uint64_t>(length, kWriteBuffer));
+        const size_t most = size_t(std::min<uint64_t>(length, buffer_bytes));
         ssize_t done = copy_file_range(from, at, to, nullptr, most, 0);
         if (done < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             // No copy in the kernel between these two: through memory.
@@ -156,9 +158,10 @@ bool write_fresh(const std::string& folder, const std::string& base, const struc
         unlink(path->c_str());
         return false;
     }
-    // The C library ignores the size asked of setvbuf unless given the buffer.
-    std::vector<char> buffer(kWriteBuffer);
-    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+    // The C library ignores the size asked of setvbuf unless given the
+    // buffer; it needs no clearing.
+    const std::unique_ptr<char[]> buffer(new char[buffer_bytes]);
+    std::setvbuf(file, buffer.get(), _IOFBF, buffer_bytes);
     bool written = write_text(file) && std::ferror(file) == 0 && step_allowed("flush") && std::fflush(file) == 0 &&
                    commit_fd(fd);
     written = std::fclose(file) == 0 && written;
@@ -254,6 +257,8 @@ void tidy_folder(const std::string& folder, const std::string& base, const std::
 void set_disk_step_hook(DiskStepHook hook) { disk_step_hook = hook; }
 
 void file_commit_set_sync(bool on) { sync_on = on; }
+
+void file_commit_set_buffer_bytes(size_t bytes) { buffer_bytes = bytes; }
 
 bool replace_file(const char* dos_path, const char* backup_dos_path, const std::function<bool(FILE*)>& write_text) {
     const std::string real = real_entry(dosfs_host_path(dos_path));

@@ -7,6 +7,7 @@
 // in place, from a committed copy of the new text that a killed rewrite is
 // finished from at the next start. Mode and owner stay the old file's. A
 // failure anywhere leaves the old file as it was.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -34,6 +35,12 @@ void recover_replaced_file(const char* dos_path, const char* backup_dos_path);
 // Off: nothing is committed to the disk (no fsync), for fuzzers, which
 // replace files thousands of times a second. On at start.
 void file_commit_set_sync(bool on);
+
+// The size of the buffer a new text is written through and of the chunks
+// a copy takes (1 MiB at start). Fuzzers, which replace small files
+// thousands of times a second, take a few KiB: a large buffer costs its
+// pages at every replacement.
+void file_commit_set_buffer_bytes(size_t bytes);
 
 // Test seam for disk faults. Before each step above that changes the disk
 // (a flush of written text, a kernel copy (a chunk of one), a commit, a rename, the backup's
