@@ -172,34 +172,38 @@ bool read_record(DosTextLines& lines, const DiscKey& key, LibraryRecord* record)
     return true;
 }
 
-enum class Scanned { kEnd, kOther, kMatch };
+struct Scanned {
+    enum Kind { kEnd, kCut, kOther, kMatch } kind;
+    int count = 0;  // the record's track count, for kOther and kMatch
+};
 
 // Passes over the next record as a lookup needs it, reading only its count
-// and its length lines up to the first that differs from the disc's; the
-// reader's mark stays at the record's first line, so a match can be read
-// again whole. Most records of a large library differ in their first track.
-Scanned scan_record(DosTextLines& lines, const DiscKey& key) {
+// and its length lines up to the first that differs from the disc's. Most
+// records of a large library differ in their first track. The reader's mark
+// stays at the record's first line, so a match can be read again whole;
+// with `keep_all` it stays there also for a record that differs, whose
+// bytes a save keeps.
+Scanned scan_record(DosTextLines& lines, const DiscKey& key, bool keep_all) {
     lines.mark();
     std::string_view line;
     size_t raw;
-    if (!lines.next(&line, &raw)) return Scanned::kEnd;
-    if (!lines.skip(kCount - kMarker - 1) || !lines.next(&line, &raw)) return Scanned::kOther;
+    if (!lines.next(&line, &raw)) return {Scanned::kEnd};
+    if (!lines.skip(kCount - kMarker - 1) || !lines.next(&line, &raw)) return {Scanned::kCut};
     const int count = decimal_value(DosTextLines::value(line));
-    if (!lines.skip(kFirstTrackLine - kCount - 1)) return Scanned::kOther;
+    if (!lines.skip(kFirstTrackLine - kCount - 1)) return {Scanned::kCut};
     for (int t = 1; t <= count; ++t) {
-        if (!lines.next(&line, &raw)) return Scanned::kOther;
+        if (!lines.next(&line, &raw)) return {Scanned::kCut};
         int minutes, seconds;
         line_minutes_seconds(DosTextLines::value(line), &minutes, &seconds);
         if (!key.has(t, minutes, seconds)) {
-            // Nothing of this record is read again: the buffer need not
-            // keep it (a count in the millions would make it the file).
-            lines.mark();
-            lines.skip(2 * size_t(count - t) + 1);
-            return Scanned::kOther;
+            // A lookup reads nothing of this record again: the buffer need
+            // not keep it (a count in the millions would make it the file).
+            if (!keep_all) lines.mark();
+            return {lines.skip(2 * size_t(count - t) + 1) ? Scanned::kOther : Scanned::kCut, count};
         }
-        if (!lines.skip(1)) return Scanned::kOther;
+        if (!lines.skip(1)) return {Scanned::kCut};
     }
-    return Scanned::kMatch;
+    return {Scanned::kMatch, count};
 }
 
 void apply(const LibraryRecord& record, const DiscKey& key) {
@@ -292,7 +296,15 @@ bool assemble(FILE* library, FILE* file) {
     LibraryRecord record(lines);
     WorkFile work(library, file);
     bool written = false;
-    while (read_record(lines, key, &record)) {
+    for (Scanned scanned; (scanned = scan_record(lines, key, true)).kind != Scanned::kEnd;) {
+        // Most records are kept byte for byte, marker "##" included.
+        if (scanned.kind == Scanned::kOther && lines.kept(0, 4) == "##\r\n" &&
+            lines.dos_text_since_mark(size_t(kFirstTrackLine) + 2 * size_t(scanned.count))) {
+            work.keep(lines.mark_in_file(), lines.next_offset());
+            continue;
+        }
+        lines.rewind();
+        read_record(lines, key, &record);
         if (record.matches || record.cut) {
             if (!written) CDLFILE_AddL1(work.file());
             written = true;
@@ -321,8 +333,8 @@ void look_up() {
         DosTextLines lines(library);
         const DiscKey key = disc_key();
         LibraryRecord record(lines);
-        for (Scanned scanned; (scanned = scan_record(lines, key)) != Scanned::kEnd;) {
-            if (scanned != Scanned::kMatch) continue;
+        for (Scanned scanned; (scanned = scan_record(lines, key, false)).kind != Scanned::kEnd;) {
+            if (scanned.kind != Scanned::kMatch) continue;
             lines.rewind();
             read_record(lines, key, &record);
             apply(record, key);

@@ -49,6 +49,7 @@ void DosTextLines::fill() {
         capacity_ *= 2;
         feeds_.reset(new uint64_t[blocks_in(capacity_)]);
         feed_counts_.reset(new uint8_t[blocks_in(capacity_)]);
+        if (odd_) odd_.reset(new uint64_t[blocks_in(capacity_)]);
     }
     const size_t got = std::fread(buffer_.get() + len_, 1, capacity_ - len_, file_);
     len_ += got;
@@ -120,7 +121,7 @@ bool DosTextLines::scan_through(size_t block) {
     if (block < scan_from_ || block > scanned_) scan_from_ = scanned_ = block;
     const size_t until = std::min(whole, block + kScanAhead);
     line_feed_bits(buffer_.get() + scanned_ * kScanBytes, until - scanned_, feeds_.get() + scanned_,
-                   feed_counts_.get() + scanned_);
+                   feed_counts_.get() + scanned_, odd_ ? odd_.get() + scanned_ : nullptr);
     scanned_ = until;
     return true;
 }
@@ -159,4 +160,29 @@ size_t DosTextLines::skip_quickly(size_t count) {
     }
     pos_ = line_start;
     return passed;
+}
+
+// Block by block over the marked bytes: no odd byte, and a LF for every
+// line. A value of 99 bytes or more is cut by the reader and takes more
+// lines than it has LFs, so the count tells it too.
+bool DosTextLines::dos_text_since_mark(size_t lines) {
+    if (!odd_) {
+        odd_.reset(new uint64_t[blocks_in(capacity_)]);
+        scan_from_ = scanned_ = 0;  // the blocks known so far lack their odd bytes
+    }
+    const char* const data = buffer_.get();
+    size_t feeds = 0;
+    for (size_t block = mark_ / kScanBytes; block * kScanBytes < pos_; ++block) {
+        if ((block < scan_from_ || block >= scanned_) && !scan_through(block)) return false;
+        const size_t at = block * kScanBytes;
+        uint64_t in = ~uint64_t(0);
+        if (at < mark_) in <<= mark_ - at;
+        if (pos_ - at < kScanBytes) in &= ~(~uint64_t(0) << (pos_ - at));
+        uint64_t odd = odd_[block] & in;
+        // A LF that starts a block may follow the CR that ends the one before.
+        if ((odd & 1) != 0 && data[at] == '\n' && at > mark_ && data[at - 1] == '\r') odd &= ~uint64_t(1);
+        if (odd != 0) return false;
+        feeds += in == ~uint64_t(0) ? feed_counts_[block] : size_t(std::popcount(feeds_[block] & in));
+    }
+    return feeds == lines;
 }

@@ -62,6 +62,11 @@ public:
     size_t next_offset() const { return pos_ - mark_; }
     // Bytes of the file read since the mark, as they are in the file.
     std::string_view kept(size_t offset, size_t length) const { return {buffer_.get() + mark_ + offset, length}; }
+    // True when the bytes from the mark to the next line are `lines` lines,
+    // each its own value ended with CR LF, without a NUL: what a DOS text
+    // file's writer wrote. False also where the reader cannot tell at once
+    // (the buffer's last bytes).
+    bool dos_text_since_mark(size_t lines);
 
 private:
     // A value of 99 bytes and its CR LF: the most a full line can take.
@@ -79,6 +84,7 @@ private:
     // found once for every skip that passes over them.
     std::unique_ptr<uint64_t[]> feeds_;
     std::unique_ptr<uint8_t[]> feed_counts_;
+    std::unique_ptr<uint64_t[]> odd_;  // see line_feed_bits; found once asked for
     size_t scan_from_ = 0;
     size_t scanned_ = 0;
     uint64_t dropped_ = 0;  // bytes of the file that went before buffer_[0]

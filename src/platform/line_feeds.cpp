@@ -15,35 +15,46 @@ uint8_t count_of(uint64_t bits) {
     return uint8_t((bits * 0x0101010101010101u) >> 56);
 }
 
+uint64_t odd_bits(uint64_t feeds, uint64_t returns, uint64_t nuls) { return nuls | (feeds & ~(returns << 1)); }
+
 #if defined(__x86_64__)
 
-void sse2_bits(const char* bytes, size_t blocks, uint64_t* bits, uint8_t* counts) {
-    const __m128i newline = _mm_set1_epi8('\n');
-    for (size_t b = 0; b < blocks; ++b, bytes += kLineFeedBlockBytes) {
-        uint64_t ends = 0;
-        for (size_t i = 0; i < kLineFeedBlockBytes; i += 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-            ends |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline)))) << i;
-        }
-        bits[b] = ends;
-        counts[b] = count_of(ends);
+uint64_t sse2_mask(const char* bytes, char c) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    uint64_t mask = 0;
+    for (size_t i = 0; i < kLineFeedBlockBytes; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        mask |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)))) << i;
     }
+    return mask;
+}
+
+void sse2_bits(const char* bytes, size_t blocks, uint64_t* bits, uint8_t* counts, uint64_t* odd) {
+    for (size_t b = 0; b < blocks; ++b, bytes += kLineFeedBlockBytes) {
+        bits[b] = sse2_mask(bytes, '\n');
+        counts[b] = count_of(bits[b]);
+        if (odd != nullptr) odd[b] = odd_bits(bits[b], sse2_mask(bytes, '\r'), sse2_mask(bytes, '\0'));
+    }
+}
+
+__attribute__((target("avx2"))) uint64_t avx2_mask(__m256i low, __m256i high, char c) {
+    const __m256i wanted = _mm256_set1_epi8(c);
+    return uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)))) |
+           uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)))) << 32;
 }
 
 __attribute__((target("avx2,popcnt"))) void avx2_bits(const char* bytes, size_t blocks, uint64_t* bits,
-                                                      uint8_t* counts) {
-    const __m256i newline = _mm256_set1_epi8('\n');
+                                                      uint8_t* counts, uint64_t* odd) {
     for (size_t b = 0; b < blocks; ++b, bytes += kLineFeedBlockBytes) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
-        const uint64_t ends = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, newline)))) |
-                              uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline)))) << 32;
-        bits[b] = ends;
-        counts[b] = uint8_t(_mm_popcnt_u64(ends));
+        bits[b] = avx2_mask(low, high, '\n');
+        counts[b] = uint8_t(_mm_popcnt_u64(bits[b]));
+        if (odd != nullptr) odd[b] = odd_bits(bits[b], avx2_mask(low, high, '\r'), avx2_mask(low, high, '\0'));
     }
 }
 
-using Scan = void (*)(const char*, size_t, uint64_t*, uint8_t*);
+using Scan = void (*)(const char*, size_t, uint64_t*, uint8_t*, uint64_t*);
 
 Scan best_scan() {
     __builtin_cpu_init();
@@ -52,12 +63,17 @@ Scan best_scan() {
 
 #else
 
-void plain_bits(const char* bytes, size_t blocks, uint64_t* bits, uint8_t* counts) {
+uint64_t plain_mask(const char* bytes, char c) {
+    uint64_t mask = 0;
+    for (size_t i = 0; i < kLineFeedBlockBytes; ++i) mask |= uint64_t(bytes[i] == c) << i;
+    return mask;
+}
+
+void plain_bits(const char* bytes, size_t blocks, uint64_t* bits, uint8_t* counts, uint64_t* odd) {
     for (size_t b = 0; b < blocks; ++b, bytes += kLineFeedBlockBytes) {
-        uint64_t ends = 0;
-        for (size_t i = 0; i < kLineFeedBlockBytes; ++i) ends |= uint64_t(bytes[i] == '\n') << i;
-        bits[b] = ends;
-        counts[b] = count_of(ends);
+        bits[b] = plain_mask(bytes, '\n');
+        counts[b] = count_of(bits[b]);
+        if (odd != nullptr) odd[b] = odd_bits(bits[b], plain_mask(bytes, '\r'), plain_mask(bytes, '\0'));
     }
 }
 
@@ -65,11 +81,11 @@ void plain_bits(const char* bytes, size_t blocks, uint64_t* bits, uint8_t* count
 
 }  // namespace
 
-void line_feed_bits(const char* bytes, size_t blocks, uint64_t* bits, uint8_t* counts) {
+void line_feed_bits(const char* bytes, size_t blocks, uint64_t* bits, uint8_t* counts, uint64_t* odd) {
 #if defined(__x86_64__)
     static const Scan scan = best_scan();
-    scan(bytes, blocks, bits, counts);
+    scan(bytes, blocks, bits, counts, odd);
 #else
-    plain_bits(bytes, blocks, bits, counts);
+    plain_bits(bytes, blocks, bits, counts, odd);
 #endif
 }
