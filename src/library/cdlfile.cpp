@@ -101,14 +101,12 @@ public:
         std::memcpy(buffer, value.data(), value.size());
         buffer[value.size()] = '\0';
     }
-    // Where in the library the record's bytes from line `from` (0 or 1) on
-    // lie, when they are its lines as the library writes them: every line
-    // after the marker ended with CR LF and none held a NUL (and from the
-    // marker on, the marker is "##" too).
-    bool as_written(size_t from, uint64_t* at, size_t* length) const {
-        if (!as_written_ || spans_.size() < 2 || from > 1) return false;
-        if (from == 0 && lines_.kept(0, spans_[1].offset) != "##\r\n") return false;
-        const size_t offset = spans_[from].offset;
+    // Where in the library the record's lines after the marker lie, when
+    // their bytes are those lines as the library writes them: every line
+    // ended with CR LF and none held a NUL.
+    bool as_written(uint64_t* at, size_t* length) const {
+        if (!as_written_ || spans_.size() < 2) return false;
+        const size_t offset = spans_[1].offset;
         *at = lines_.mark_in_file() + offset;
         *length = end_ - offset;
         return std::memchr(lines_.kept(offset, *length).data(), '\0', *length) == nullptr;
@@ -265,14 +263,10 @@ void copy_record(const LibraryRecord& record, WorkFile* work) {
         record.write_lines(0, work->file());
         return;
     }
+    fputline("##", work->file());
     uint64_t at;
     size_t length;
-    if (record.as_written(0, &at, &length)) {
-        work->keep(at, length);
-        return;
-    }
-    fputline("##", work->file());
-    if (record.as_written(1, &at, &length)) {
+    if (record.as_written(&at, &length)) {
         work->keep(at, length);
     } else {
         record.write_lines(1, work->file());
@@ -297,7 +291,8 @@ bool assemble(FILE* library, FILE* file) {
     WorkFile work(library, file);
     bool written = false;
     for (Scanned scanned; (scanned = scan_record(lines, key, true)).kind != Scanned::kEnd;) {
-        // Most records are kept byte for byte, marker "##" included.
+        // Most records are kept byte for byte, their marker "##" too; those
+        // the reader cannot tell at once (the file's last bytes) are read.
         if (scanned.kind == Scanned::kOther && lines.kept(0, 4) == "##\r\n" &&
             lines.dos_text_since_mark(size_t(kFirstTrackLine) + 2 * size_t(scanned.count))) {
             work.keep(lines.mark_in_file(), lines.next_offset());
