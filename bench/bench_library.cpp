@@ -5,7 +5,8 @@
 // one fsync; the memory either needs must not grow with the file (reported
 // as the growth of the peak resident size during one call).
 // Each benchmark reports its time as a multiple of that yardstick, measured
-// on the same file in the same run, in processor time (user + system, the
+// on the same file in the same run, one yardstick run beside each run of the
+// work so both see the machine as loaded as it is, in processor time (user + system, the
 // yardstick's child processes included: it hardly changes with the load of
 // a shared machine) and in wall time (which holds the waits for the disk).
 #include <benchmark/benchmark.h>
@@ -38,7 +39,6 @@ namespace {
 
 constexpr int kTracks = 12;
 constexpr int kFramesPerSecond = 75;
-constexpr int kRuns = 5;
 
 std::string field(std::string text, size_t width) {
     text.resize(width, ' ');
@@ -96,19 +96,18 @@ struct Cost {
     double wall = 1e9;
 };
 
-// The best of `runs` runs on each clock: the work at its fastest, so a
-// busy machine disturbs the ratio least.
+void keep_best(Cost* best, const Cost& one) {
+    best->cpu = std::min(best->cpu, one.cpu);
+    best->wall = std::min(best->wall, one.wall);
+}
+
+// What one run of `work` costs on each clock.
 template <typename Work>
-Cost best_cost(int runs, Work work) {
-    Cost best;
-    for (int i = 0; i < runs; ++i) {
-        const double cpu = cpu_seconds();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        best.cpu = std::min(best.cpu, cpu_seconds() - cpu);
-    }
-    return best;
+Cost cost_of(Work work) {
+    const double cpu = cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return {cpu_seconds() - cpu, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
 }
 
 // Runs a command without a shell, so only the command itself is measured.
@@ -198,15 +197,24 @@ void report(benchmark::State& state, const Cost& best, const Cost& yardstick) {
     state.counters["times_yardstick_wall"] = best.wall / yardstick.wall;
 }
 
+// One run of the yardstick (not timed by the benchmark itself) and one of
+// the work, each kept when it is the best so far: the work at its fastest,
+// so a busy machine disturbs the ratio least.
+template <typename Yardstick, typename Work>
+void run_beside(benchmark::State& state, Yardstick yardstick, Work work, Cost* best_yardstick, Cost* best) {
+    state.PauseTiming();
+    keep_best(best_yardstick, cost_of(yardstick));
+    state.ResumeTiming();
+    keep_best(best, cost_of(work));
+}
+
 void BM_LibraryLookup(benchmark::State& state) {
     library_folder(int(state.range(0)));
-    const Cost wc = best_cost(kRuns, count_lines);
+    Cost wc;
     Cost best;
     for (auto _ : state) {
         CDL_Set();
-        const Cost one = best_cost(1, [] { CDLFILE_Read(0); });
-        best.cpu = std::min(best.cpu, one.cpu);
-        best.wall = std::min(best.wall, one.wall);
+        run_beside(state, count_lines, [] { CDLFILE_Read(0); }, &wc, &best);
     }
     char title[64];
     CDL_GetTitle(title);
@@ -224,13 +232,9 @@ BENCHMARK(BM_LibraryLookup)
 
 void BM_LibrarySave(benchmark::State& state) {
     library_folder(int(state.range(0)));
-    const Cost cp = best_cost(kRuns, copy_and_sync);
+    Cost cp;
     Cost best;
-    for (auto _ : state) {
-        const Cost one = best_cost(1, [] { CDLFILE_Read(1); });
-        best.cpu = std::min(best.cpu, one.cpu);
-        best.wall = std::min(best.wall, one.wall);
-    }
+    for (auto _ : state) run_beside(state, copy_and_sync, [] { CDLFILE_Read(1); }, &cp, &best);
     report(state, best, cp);
     state.counters["peak_growth_kb"] = double(peak_growth_kb([] { CDLFILE_Read(1); }));
 }

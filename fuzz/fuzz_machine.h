@@ -17,10 +17,12 @@
 
 // What no reader's result depends on, and what would cost each input most
 // of its time: the short delay's calibration (tens of thousands of tick
-// reads) and the commits of the library's files to the disk.
+// reads), the commits of the library's files to the disk and the pages of
+// a large write buffer at every save.
 inline void skip_the_slow_steps() {
     k_wait_skip_calibration();
     file_commit_set_sync(false);
+    file_commit_set_buffer_bytes(4096);
 }
 
 inline void boot_graphics_machine() {

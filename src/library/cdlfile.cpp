@@ -80,11 +80,9 @@ public:
     bool cut = false;      // the end of the file came before its last line
     bool matches = false;  // complete, and every track of it is on the disc
 
-    // `copied`: the record may be copied, so it notes whether its bytes are
-    // its lines as the library writes them.
-    void start(bool copied) {
+    void start() {
         spans_.clear();
-        as_written_ = copied;
+        as_written_ = true;
         count = 0;
     }
     void add(std::string_view line, size_t raw) {
@@ -103,17 +101,18 @@ public:
         std::memcpy(buffer, value.data(), value.size());
         buffer[value.size()] = '\0';
     }
+    // Where in the library the record's lines after the marker lie, when
+    // their bytes are those lines as the library writes them: every line
+    // ended with CR LF and none held a NUL.
+    bool as_written(uint64_t* at, size_t* length) const {
+        if (!as_written_ || spans_.size() < 2) return false;
+        const size_t offset = spans_[1].offset;
+        *at = lines_.mark_in_file() + offset;
+        *length = end_ - offset;
+        return std::memchr(lines_.kept(offset, *length).data(), '\0', *length) == nullptr;
+    }
     // Lines `from` onward, each with a CR LF, as the library writes them.
-    // After the marker, a record whose every line ended with CR LF and held
-    // no NUL is, byte for byte, its lines as read.
     void write_lines(size_t from, FILE* file) const {
-        if (as_written_ && from == 1 && spans_.size() > 1) {
-            const std::string_view bytes = lines_.kept(spans_[1].offset, end_ - spans_[1].offset);
-            if (std::memchr(bytes.data(), '\0', bytes.size()) == nullptr) {
-                write_bytes(bytes, file);
-                return;
-            }
-        }
         // A line of the reader's full 99 bytes took no line end: the rest of
         // its line (or its line end alone) is the next one. Written without
         // one, it reads back as it was read, so a save adds no blank lines.
@@ -136,13 +135,12 @@ private:
     bool as_written_ = true;
 };
 
-// Reads the next record. False at the end of the file, where a marker was
-// expected. The scan keeps in step with the file whatever the count says, so
-// a count above 49 is read whole (it cannot match: the disc has at most 49).
-// A lookup only passes over the lines of a record that cannot match any
-// more; a save keeps every line, to copy it.
-bool read_record(DosTextLines& lines, const DiscKey& key, bool keep_all, LibraryRecord* record) {
-    record->start(keep_all);
+// Reads the next record, every line of it. False at the end of the file,
+// where a marker was expected. The scan keeps in step with the file whatever
+// the count says, so a count above 49 is read whole (it cannot match: the
+// disc has at most 49).
+bool read_record(DosTextLines& lines, const DiscKey& key, LibraryRecord* record) {
+    record->start();
     lines.mark();
     std::string_view line;
     size_t raw;
@@ -157,11 +155,6 @@ bool read_record(DosTextLines& lines, const DiscKey& key, bool keep_all, Library
     record->count = decimal_value(record->line(kCount));
     bool matches = true;
     for (int t = 1; t <= record->count; ++t) {
-        if (!matches && !keep_all) {
-            // The record's other tracks, two lines each.
-            if (!lines.skip(2 * size_t(record->count - t + 1))) return true;
-            break;
-        }
         if (!lines.next(&line, &raw)) return true;
         if (matches) {
             int minutes, seconds;
@@ -175,6 +168,40 @@ bool read_record(DosTextLines& lines, const DiscKey& key, bool keep_all, Library
     record->cut = false;
     record->matches = matches;
     return true;
+}
+
+struct Scanned {
+    enum Kind { kEnd, kCut, kOther, kMatch } kind;
+    int count = 0;  // the record's track count, for kOther and kMatch
+};
+
+// Passes over the next record as a lookup needs it, reading only its count
+// and its length lines up to the first that differs from the disc's. Most
+// records of a large library differ in their first track. The reader's mark
+// stays at the record's first line, so a match can be read again whole;
+// with `keep_all` it stays there also for a record that differs, whose
+// bytes a save keeps.
+Scanned scan_record(DosTextLines& lines, const DiscKey& key, bool keep_all) {
+    lines.mark();
+    std::string_view line;
+    size_t raw;
+    if (!lines.next(&line, &raw)) return {Scanned::kEnd};
+    if (!lines.skip(kCount - kMarker - 1) || !lines.next(&line, &raw)) return {Scanned::kCut};
+    const int count = decimal_value(DosTextLines::value(line));
+    if (!lines.skip(kFirstTrackLine - kCount - 1)) return {Scanned::kCut};
+    for (int t = 1; t <= count; ++t) {
+        if (!lines.next(&line, &raw)) return {Scanned::kCut};
+        int minutes, seconds;
+        line_minutes_seconds(DosTextLines::value(line), &minutes, &seconds);
+        if (!key.has(t, minutes, seconds)) {
+            // A lookup reads nothing of this record again: the buffer need
+            // not keep it (a count in the millions would make it the file).
+            if (!keep_all) lines.mark();
+            return {lines.skip(2 * size_t(count - t) + 1) ? Scanned::kOther : Scanned::kCut, count};
+        }
+        if (!lines.skip(1)) return {Scanned::kCut};
+    }
+    return {Scanned::kMatch, count};
 }
 
 void apply(const LibraryRecord& record, const DiscKey& key) {
@@ -195,15 +222,55 @@ void apply(const LibraryRecord& record, const DiscKey& key) {
     }
 }
 
+// The work file as the save writes it: runs of kept records whose bytes
+// are as the library writes them are copied from the library in one piece
+// (by the kernel), when anything else is to be written and at the end.
+class WorkFile {
+public:
+    WorkFile(FILE* library, FILE* work) : library_(library), work_(work) {}
+
+    void keep(uint64_t at, size_t length) {
+        if (length_ == 0 || at != at_ + length_) {
+            flush();
+            at_ = at;
+        }
+        length_ += length;
+    }
+    // The file to write anything else to, the kept bytes before it.
+    FILE* file() {
+        flush();
+        return work_;
+    }
+    // False when any kept bytes could not be copied.
+    bool flush() {
+        if (length_ > 0) copied_ = append_file_bytes(library_, at_, length_, work_) && copied_;
+        length_ = 0;
+        return copied_;
+    }
+
+private:
+    FILE* library_;
+    FILE* work_;
+    uint64_t at_ = 0;
+    uint64_t length_ = 0;
+    bool copied_ = true;
+};
+
 // A record that is kept goes out line for line as it was read, but for its
 // marker, which is written as "##"; a cut record goes out wholly as read.
-void copy_record(const LibraryRecord& record, FILE* file) {
+void copy_record(const LibraryRecord& record, WorkFile* work) {
     if (record.cut) {
-        record.write_lines(0, file);
+        record.write_lines(0, work->file());
         return;
     }
-    fputline("##", file);
-    record.write_lines(1, file);
+    fputline("##", work->file());
+    uint64_t at;
+    size_t length;
+    if (record.as_written(&at, &length)) {
+        work->keep(at, length);
+    } else {
+        record.write_lines(1, work->file());
+    }
 }
 
 void write_field(void (*get)(char*), int width, FILE* file) {
@@ -217,20 +284,30 @@ void write_field(void (*get)(char*), int width, FILE* file) {
 // of its first match (or appended), later matches dropped. A record that the
 // end of the file cuts stays last, behind the disc's record: written before
 // it, the disc's record would be read as the cut record's missing lines.
-bool assemble(FILE* library, FILE* work) {
+bool assemble(FILE* library, FILE* file) {
     DosTextLines lines(library);
     const DiscKey key = disc_key();
     LibraryRecord record(lines);
+    WorkFile work(library, file);
     bool written = false;
-    while (read_record(lines, key, true, &record)) {
+    for (Scanned scanned; (scanned = scan_record(lines, key, true)).kind != Scanned::kEnd;) {
+        // Most records are kept byte for byte, their marker "##" too; those
+        // the reader cannot tell at once (the file's last bytes) are read.
+        if (scanned.kind == Scanned::kOther && lines.kept(0, 4) == "##\r\n" &&
+            lines.dos_text_since_mark(size_t(kFirstTrackLine) + 2 * size_t(scanned.count))) {
+            work.keep(lines.mark_in_file(), lines.next_offset());
+            continue;
+        }
+        lines.rewind();
+        read_record(lines, key, &record);
         if (record.matches || record.cut) {
-            if (!written) CDLFILE_AddL1(work);
+            if (!written) CDLFILE_AddL1(work.file());
             written = true;
         }
-        if (!record.matches) copy_record(record, work);
+        if (!record.matches) copy_record(record, &work);
     }
-    if (!written) CDLFILE_AddL1(work);
-    return !lines.failed();
+    if (!written) CDLFILE_AddL1(work.file());
+    return work.flush() && !lines.failed();
 }
 
 // A library that exists but cannot be read is left alone: creating it anew
@@ -251,9 +328,12 @@ void look_up() {
         DosTextLines lines(library);
         const DiscKey key = disc_key();
         LibraryRecord record(lines);
-        while (read_record(lines, key, false, &record)) {
-            if (record.matches) apply(record, key);
-            known = known || record.matches;
+        for (Scanned scanned; (scanned = scan_record(lines, key, false)).kind != Scanned::kEnd;) {
+            if (scanned.kind != Scanned::kMatch) continue;
+            lines.rewind();
+            read_record(lines, key, &record);
+            apply(record, key);
+            known = true;
         }
         std::fclose(library);
     }

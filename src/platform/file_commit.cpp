@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,7 +19,6 @@
 
 namespace {
 
-constexpr size_t kWriteBuffer = 1024 * 1024;
 constexpr int kMostLinks = 40;  // as the kernel gives up on a chain of links
 constexpr char kFresh[] = ".tmp";
 constexpr char kJournal[] = ".new";  // a committed new text, being copied in place
@@ -25,6 +26,8 @@ constexpr size_t kRandomChars = 6;
 
 DiskStepHook disk_step_hook = nullptr;
 bool sync_on = true;
+// The buffer a new text is written through, and the chunk of a copy.
+size_t buffer_bytes = 1024 * 1024;
 
 bool step_allowed(const char* step) { return disk_step_hook == nullptr || disk_step_hook(step); }
 
@@ -91,21 +94,30 @@ bool commit_folder(const std::string& folder) {
     return committed;
 }
 
-// Appends the rest of `from` to `to`, copied by the kernel where it can.
-bool copy_fd(int from, int to) {
+constexpr uint64_t kAllLeft = UINT64_MAX;
+
+// Appends `length` bytes of `from` (kAllLeft: all that is left) to `to`,
+// copied by the kernel where it can. `from` is read at `*at` when given,
+// its own position staying where it is. False when a step fails or, for a
+// length given, when `from` ends first.
+bool copy_fd(int from, off_t* at, int to, uint64_t length) {
     std::vector<char> chunk;
-    for (;;) {
+    while (length > 0) {
         if (!step_allowed("copy")) return false;
-        ssize_t done = copy_file_range(from, nullptr, to, nullptr, kWriteBuffer, 0);
+        const size_t most = size_t(std::min<uint64_t>(length, buffer_bytes));
+        ssize_t done = copy_file_range(from, at, to, nullptr, most, 0);
         if (done < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             // No copy in the kernel between these two: through memory.
-            chunk.resize(kWriteBuffer);
-            done = read(from, chunk.data(), chunk.size());
+            chunk.resize(most);
+            done = at != nullptr ? pread(from, chunk.data(), most, *at) : read(from, chunk.data(), most);
+            if (done > 0 && at != nullptr) *at += done;
             if (done > 0 && write(to, chunk.data(), size_t(done)) != done) done = -1;
         }
         if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return done == 0;
+        if (done <= 0) return done == 0 && length == kAllLeft;
+        if (length != kAllLeft) length -= uint64_t(done);
     }
+    return true;
 }
 
 // A new file gets what the C library's creation would give it; a
@@ -146,9 +158,10 @@ bool write_fresh(const std::string& folder, const std::string& base, const struc
         unlink(path->c_str());
         return false;
     }
-    // The C library ignores the size asked of setvbuf unless given the buffer.
-    std::vector<char> buffer(kWriteBuffer);
-    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+    // The C library ignores the size asked of setvbuf unless given the
+    // buffer; it needs no clearing.
+    const std::unique_ptr<char[]> buffer(new char[buffer_bytes]);
+    std::setvbuf(file, buffer.get(), _IOFBF, buffer_bytes);
     bool written = write_text(file) && std::ferror(file) == 0 && step_allowed("flush") && std::fflush(file) == 0 &&
                    commit_fd(fd);
     written = std::fclose(file) == 0 && written;
@@ -178,7 +191,7 @@ bool keep_backup(const std::string& real, const struct stat& old, const std::str
         bool copied = to >= 0;
         if (copied) {
             take_mode_and_owner(to, &old);
-            copied = copy_fd(from, to) && commit_fd(to);
+            copied = copy_fd(from, nullptr, to, kAllLeft) && commit_fd(to);
             copied = close(to) == 0 && copied;
             if (!copied) unlink(kept.c_str());
         }
@@ -201,7 +214,7 @@ bool rewrite_in_place(const std::string& real, const std::string& journal) {
     bool rewritten = to >= 0;
     if (rewritten) {
         const off_t length = lseek(from, 0, SEEK_END);
-        rewritten = length >= 0 && lseek(from, 0, SEEK_SET) == 0 && copy_fd(from, to) &&
+        rewritten = length >= 0 && lseek(from, 0, SEEK_SET) == 0 && copy_fd(from, nullptr, to, kAllLeft) &&
                     ftruncate(to, length) == 0 && commit_fd(to);
         rewritten = close(to) == 0 && rewritten;
     }
@@ -245,6 +258,8 @@ void set_disk_step_hook(DiskStepHook hook) { disk_step_hook = hook; }
 
 void file_commit_set_sync(bool on) { sync_on = on; }
 
+void file_commit_set_buffer_bytes(size_t bytes) { buffer_bytes = bytes; }
+
 bool replace_file(const char* dos_path, const char* backup_dos_path, const std::function<bool(FILE*)>& write_text) {
     const std::string real = real_entry(dosfs_host_path(dos_path));
     struct stat old;
@@ -268,6 +283,14 @@ bool replace_file(const char* dos_path, const char* backup_dos_path, const std::
         return false;
     }
     return commit_folder(folder);
+}
+
+bool append_file_bytes(FILE* from, uint64_t offset, uint64_t length, FILE* to) {
+    if (std::fflush(to) != 0) return false;
+    off_t at = off_t(offset);
+    const bool copied = copy_fd(fileno(from), &at, fileno(to), length);
+    // The stream goes on writing where the copy ended.
+    return std::fseek(to, 0, SEEK_END) == 0 && copied;
 }
 
 void recover_replaced_file(const char* dos_path, const char* backup_dos_path) {

@@ -222,6 +222,10 @@ TEST_F(Library, SaveWritesKeptRecordsAsTheirLinesReadWithCrLf) {
     };
     std::string with_nul = other;
     with_nul.insert(with_nul.find("Artist") + 3, std::string("\0gone", 5));
+    std::string one_lone_lf = other;
+    one_lone_lf.erase(one_lone_lf.find("Artist") + 42, 1);
+    Record marked{"Other", {{9, 9}}};
+    marked.marker = "#hand";
     const struct {
         const char* what;
         std::string kept;
@@ -229,14 +233,23 @@ TEST_F(Library, SaveWritesKeptRecordsAsTheirLinesReadWithCrLf) {
     } cases[] = {
         {"CR LF lines go out as they came", other, other},
         {"lone LF lines get CR LF", lone_lf(other), other},
+        {"one lone LF gets a CR", one_lone_lf, other},
         {"a NUL ends its line's value", with_nul, other.substr(0, other.find("Artist") + 3) + "\r\n" +
                                                      other.substr(other.find("Artist") + 44)},
+        {"another marker becomes ##", marked.text(true), other},
     };
+    // Records kept after it: one at the end of the file and one well before
+    // it are kept the same.
+    std::string after;
+    for (int i = 0; i < 4; ++i) after += Record{"After " + std::to_string(i), {{8, i}, {7, 7}}}.text(true);
     insert(first(3));
     for (const auto& c : cases) {
-        write_host_file("tond.cdl", c.kept);
-        CDLFILE_Read(1);
-        EXPECT_EQ(read_host_file("tond.cdl"), c.copied + default_record(first(3)).text(true)) << c.what;
+        for (const std::string& tail : {std::string(), after}) {
+            write_host_file("tond.cdl", c.kept + tail);
+            CDLFILE_Read(1);
+            EXPECT_EQ(read_host_file("tond.cdl"), c.copied + tail + default_record(first(3)).text(true))
+                << c.what << (tail.empty() ? ", last" : ", records after it");
+        }
     }
 }
 

@@ -166,3 +166,72 @@ TEST(DosTextLines, KeepsTheBytesReadSinceTheMarkAndTellsWhatEachLineTook) {
     EXPECT_EQ(lines.kept(lone_at, 4), "lone");
     std::fclose(file);
 }
+
+TEST(DosTextLines, GoesBackToTheMarkAndTellsWhereItIsInTheFile) {
+    ScratchDir dir;
+    // Twice the buffer: the mark is set after the bytes before it moved out.
+    std::string bytes;
+    while (bytes.size() < 2 * 256 * 1024) bytes += "a line of the library\r\n";
+    const size_t marked_at = bytes.size();
+    bytes += "marked\r\nafter\r\n";
+    write_host_file("LINES.TXT", bytes);
+    FILE* file = dos_fopen("LINES.TXT", "rb");
+    DosTextLines lines(file);
+    std::string_view line;
+    size_t raw;
+    do {
+        lines.mark();
+        ASSERT_TRUE(lines.next(&line, &raw));
+    } while (line != "marked");
+    EXPECT_EQ(lines.mark_in_file(), marked_at);
+    ASSERT_TRUE(lines.next(&line, &raw));
+    EXPECT_EQ(line, "after");
+    lines.rewind();
+    ASSERT_TRUE(lines.next(&line, &raw));
+    EXPECT_EQ(line, "marked");
+    std::fclose(file);
+}
+
+// dos_text_since_mark(n) after n lines read from the mark says whether each
+// of them ended with CR LF, held no NUL and was a whole line of the file.
+TEST(DosTextLines, TellsLinesAsADosWriterWritesThem) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool dos;
+    } cases[] = {
+        {"CR LF lines", "##\r\n" + bytes_of(42, 't') + "\r\n05'07\r\n", true},
+        {"a CR LF across a block's edge", bytes_of(62, 'a') + "\r\n" + bytes_of(63, 'b') + "\r\nc\r\n", true},
+        {"a lone CR inside a line", "a\rb\r\nc\r\n", true},
+        {"empty lines", "\r\n\r\n\r\n", true},
+        {"98 bytes", bytes_of(98, 'd') + "\r\nx\r\n", true},
+        {"a lone LF", "one\r\ntwo\nthree\r\n", false},
+        {"a LF that starts the marked bytes", "\nx\r\n", false},
+        {"a lone LF after 63 bytes", bytes_of(63, 'e') + "\nf\r\n", false},
+        {"a NUL", std::string("ab\0c\r\nd\r\n", 9), false},
+        {"99 bytes: the reader cuts it", bytes_of(99, 'g') + "\r\nx\r\n", false},
+        {"250 bytes", "x\r\n" + bytes_of(250, 'h') + "\r\n", false},
+    };
+    for (const auto& c : cases) {
+        for (const size_t before : {size_t(0), size_t(5), size_t(64)}) {
+            ScratchDir dir;
+            // Lines before and after: the marked bytes sit anywhere in a
+            // block, away from the end of the reader's bytes.
+            const std::string lead = before == 0 ? "" : bytes_of(before - 2, 'p') + "\r\n";
+            write_host_file("LINES.TXT", lead + c.bytes + bytes_of(300, '\n'));
+            FILE* file = dos_fopen("LINES.TXT", "rb");
+            DosTextLines lines(file);
+            std::string_view line;
+            size_t raw;
+            if (before > 0) {
+                ASSERT_TRUE(lines.next(&line, &raw));
+            }
+            lines.mark();
+            size_t count = 0;
+            while (lines.next_offset() < c.bytes.size() && lines.next(&line, &raw)) ++count;
+            EXPECT_EQ(lines.dos_text_since_mark(count), c.dos) << c.what << ", after " << before;
+            EXPECT_FALSE(lines.dos_text_since_mark(count + 1)) << c.what << ", after " << before;
+            std::fclose(file);
+        }
+    }
+}
