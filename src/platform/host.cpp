@@ -151,6 +151,9 @@ void host_pace_pass(const PassPlan& plan) {
     }
     if (!pacing.take_covered_pass()) {
         for (;;) {
+            // A frame the window may show now is shown before the wait, not
+            // after a sleep off the clock's lead.
+            window_present_maybe();
             const uint64_t start = clock_now_us();
             const PassLimits limits{script_next_due_us(), next_present_us(start), bios_next_tick_us(start)};
             wait_on_host_until(pacing.wait_until(plan, limits, start));
