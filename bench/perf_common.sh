@@ -23,6 +23,10 @@ make_demo_folder() {
     printf 'SB=%s\r\nSB_IRQ=5\r\nSB_DMA=1\r\n' "$2" >>"$1/Velcora.ini"
 }
 
+# Waits until each process named has ended, children of this shell or not
+# (a process started inside $(...) is not, and `wait` returns at once).
+wait_gone() { for pid; do while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done; done; }
+
 # The median of the numbers in file $1, one a line.
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 

@@ -85,7 +85,9 @@ while [ "$round" -le "$repeats" ]; do
     echo "$line"
     mpv_pid=$(echo $pids | awk '{ print $NF }')
     kill "$mpv_pid"
-    wait
+    # The players end by their session scripts; each folder's lock holds
+    # until its player has ended.
+    wait_gone $pids
     pids=""
     round=$((round + 1))
 done

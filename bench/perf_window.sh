@@ -83,19 +83,21 @@ start() {
     case "$1" in
     mpv)
         (cd "$work/mpv" && exec mpv --no-config --vo=x11 --force-window=yes --ao=pulse --geometry=640x480+2580+0 \
-            --cdrom-device="$image" cdda:// >/dev/null 2>&1) & ;;
+            --cdrom-device="$image" cdda:// >/dev/null 2>"$work/$1.err") & ;;
     play-*)
         (cd "$work/$1" && VELCORA_AUDIO=sdl VELCORA_CD="$work/$1/disc/velcora-demo.cue" \
-            exec "$build/velcora" >/dev/null 2>&1) & ;;
+            exec "$build/velcora" >/dev/null 2>"$work/$1.err") & ;;
     idle-*)
-        (cd "$work/$1" && VELCORA_AUDIO=sdl VELCORA_CD=none exec "$build/velcora" >/dev/null 2>&1) & ;;
+        (cd "$work/$1" && VELCORA_AUDIO=sdl VELCORA_CD=none exec "$build/velcora" >/dev/null 2>"$work/$1.err") & ;;
     esac
     echo $!
 }
 
-# The window of process $1, moved to its place.
+# The window of process $1, moved to its place. A player that shows no
+# window within 30 s ends the benchmark with what it said.
 place() {
-    wid=$(xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -1)
+    wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -1) || true
+    [ -n "$wid" ] || { echo "$2 (process $1) showed no window:" >&2; cat "$work/$2.err" >&2; exit 2; }
     xdotool windowmove "$wid" $(place_of "$2")
 }
 
@@ -126,7 +128,8 @@ while [ "$round" -le "$repeats" ]; do
     done
     echo "$line"
     for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-    wait $pids 2>/dev/null || true
+    # Each folder's lock holds until its player has ended.
+    wait_gone $pids
     pids=""
     round=$((round + 1))
 done

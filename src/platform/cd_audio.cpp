@@ -77,6 +77,8 @@ public:
             }
         }
     }
+    // No play sounds at or after `sample`.
+    bool silent_from(uint64_t sample) const { return segments_.empty() || segments_.back().end <= sample; }
     // One frame; silence where nothing played.
     void frame(uint64_t sample, int16_t* stereo) {
         stereo[0] = stereo[1] = 0;
@@ -208,6 +210,8 @@ void cd_audio_advance(uint64_t now_us) {
 }
 
 void cd_audio_line(uint64_t first, size_t frames, int16_t* stereo) { timeline.render(first, frames, stereo); }
+
+bool cd_audio_silent_from(uint64_t us) { return timeline.silent_from(sample_at(us)); }
 
 void cd_audio_heard(uint64_t start_us, uint32_t period_us, int16_t* frames, int count) {
     for (int i = 0; i < count; ++i) timeline.frame(sample_at(start_us + uint64_t(period_us) * uint64_t(i)), frames + 2 * i);

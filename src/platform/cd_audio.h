@@ -34,6 +34,10 @@ void cd_audio_advance(uint64_t now_us);
 // known yet). Silence where nothing played. Main thread only.
 void cd_audio_line(uint64_t first, size_t frames, int16_t* stereo);
 
+// Whether the line is silent from `us` on, as far as the plays made so far
+// go: only a later play sounds again. Main thread only.
+bool cd_audio_silent_from(uint64_t us);
+
 // The sound card's CD input (see sb16_set_cd_input): `count` stereo frames
 // of the line heard from `start_us`, one every `period_us`. Main thread only;
 // it reads the disc a second at a time, so a short measurement costs no read.

@@ -59,9 +59,9 @@ uint64_t clock_now_us() {
     return std::max(host_now_us(), ahead_us.load());
 }
 
-void clock_sleep_us(uint64_t us) {
+void clock_sleep_us(uint64_t us, uint64_t lead) {
     const uint64_t until = clock_now_us() + us;
-    if (!clock_run_ahead_to(until)) clock_sleep_until_us(until);
+    if (!clock_run_ahead_to(until, lead)) clock_sleep_until_us(until);
 }
 
 void clock_sleep_until_us(uint64_t us) {
@@ -72,12 +72,12 @@ void clock_sleep_until_us(uint64_t us) {
     }
 }
 
-bool clock_run_ahead_to(uint64_t us) {
+bool clock_run_ahead_to(uint64_t us, uint64_t lead) {
     if (virtual_mode) {
         if (us > virtual_us) virtual_us = us;
         return true;
     }
-    if (us > host_now_us() + kClockLeadUs) return false;
+    if (us > host_now_us() + lead) return false;
     if (us > ahead_us) ahead_us = us;
     return true;
 }

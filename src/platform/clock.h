@@ -3,7 +3,7 @@
 // position, the sound card's sample clock and session scripts.
 //
 // Real mode follows the host's steady clock, but may run ahead of it by up
-// to kClockLeadUs: a short wait of the machine (a device finishing a
+// to kClockLeadUs (a halt: kHaltLeadUs): a short wait of the machine (a device finishing a
 // transfer) then passes without a host sleep, and the next longer wait sleeps
 // off the lead. Virtual mode (VELCORA_CLOCK=virtual) moves only when the
 // program spends time, so runs are deterministic.
@@ -19,19 +19,23 @@ bool clock_is_virtual();
 
 // Microseconds since clock_init. Reading costs nothing.
 uint64_t clock_now_us();
+// How far the real clock may run ahead of the host's.
+constexpr uint64_t kClockLeadUs = 2000;
+// How far a halt may run it ahead: the passes that one host wait covered run
+// at once, and the device waits in them (the level meter's 1 ms recording at
+// every pass) add up; the next wait of a pass sleeps the lead off.
+constexpr uint64_t kHaltLeadUs = 12000;
 // Lets `us` microseconds pass: the virtual clock advances; the real clock
-// runs ahead when that keeps it within its lead, else sleeps until the host
+// runs ahead when that keeps it within `lead`, else sleeps until the host
 // has caught up with the end of the wait.
-void clock_sleep_us(uint64_t us);
+void clock_sleep_us(uint64_t us, uint64_t lead = kClockLeadUs);
 // Lets the clock reach `us`: the virtual clock moves there; the real clock
 // sleeps until the host's reaches it, so a lead is slept off.
 void clock_sleep_until_us(uint64_t us);
-// How far the real clock may run ahead of the host's.
-constexpr uint64_t kClockLeadUs = 2000;
 // Moves the clock on to `us` without a host sleep when it may: always on the
-// virtual clock, on the real clock when `us` lies within the lead. False
-// (and the clock unmoved) when the host has to wait for it.
-bool clock_run_ahead_to(uint64_t us);
+// virtual clock, on the real clock when `us` lies within `lead` of the host.
+// False (and the clock unmoved) when the host has to wait for it.
+bool clock_run_ahead_to(uint64_t us, uint64_t lead = kClockLeadUs);
 // The host time still to wait until the clock reaches `us` without running
 // ahead (0 when it has; always 0 on the virtual clock).
 uint64_t clock_host_wait_us(uint64_t us);

@@ -117,8 +117,8 @@ void cpu_idle() {
     const uint64_t now = clock_now_us();
     const uint64_t wake = std::min(next_device_event_us(), bios_next_tick_us(now));
     // A device that cannot move yet must not turn the caller's wait into a
-    // spin. A wake due within the clock's lead costs the host no sleep.
-    clock_sleep_us(wake > now ? wake - now : 1);
+    // spin. A wake due within a halt's lead costs the host no sleep.
+    clock_sleep_us(wake > now ? wake - now : 1, kHaltLeadUs);
     safe_point();
 }
 

@@ -143,7 +143,7 @@ void font_service(RealModeRegs& regs)
 
 void load_font(const std::string& path, UnifontGlyphs& font, std::string& problems)
 {
-    font = UnifontGlyphs();
+    font.clear();
     const std::string reason = unifont_load(path, font);
     if (reason.empty()) return;
     problems += (problems.empty() ? "" : "; ") + path + ": " + reason;

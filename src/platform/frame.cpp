@@ -5,6 +5,10 @@
 
 namespace {
 
+// A palette change redraws the rows that show a changed colour; more colours
+// at once (a fade) redraw every row.
+constexpr int kFewColours = 4;
+
 // One screen row through the palette, the pointer's pixels on top.
 void compose_row(const uint8_t* framebuffer, const FramePalette& palette, const PointerImage& pointer, int y,
                  uint32_t* out) {
@@ -89,7 +93,15 @@ void compose_rows(const uint8_t* framebuffer, const FramePalette& palette, const
 
 const std::vector<RowRun>& ShownFrame::take_changes(const uint8_t* framebuffer, const uint8_t* dac,
                                                     const PointerImage& pointer, ScreenRows drawn) {
-    const bool everything = !valid_ || std::memcmp(dac, dac_, sizeof dac_) != 0;
+    int colours[kFewColours];
+    int changed_colours = 0;
+    bool many_colours = false;
+    for (int colour = 0; colour < 256 && !many_colours; ++colour) {
+        if (std::memcmp(dac + colour * 3, dac_ + colour * 3, 3) == 0) continue;
+        many_colours = changed_colours == kFewColours;
+        if (!many_colours) colours[changed_colours++] = colour;
+    }
+    const bool everything = !valid_ || many_colours;
     std::fill(std::begin(changed_), std::end(changed_), everything);
     if (!valid_) {
         drawn = {0, kFrameHeight - 1};
@@ -103,6 +115,7 @@ const std::vector<RowRun>& ShownFrame::take_changes(const uint8_t* framebuffer, 
         std::memcpy(shown, now, kFrameWidth);
         changed_[y] = true;
     }
+    if (!everything && changed_colours > 0) mark_rows_showing(colours, changed_colours, pointer);
     const bool visible = pointer.visible && pointer.pixels;
     const size_t shape_size = visible ? size_t(pointer.width) * size_t(pointer.height) : 0;
     const bool pointer_moved = visible != pointer_visible_ ||
@@ -130,6 +143,17 @@ const std::vector<RowRun>& ShownFrame::take_changes(const uint8_t* framebuffer, 
         }
     }
     return runs_;
+}
+
+// The rows where a pixel, or the pointer, shows one of `colours`; every other
+// row is as shown already.
+void ShownFrame::mark_rows_showing(const int* colours, int count, const PointerImage& pointer) {
+    for (int y = 0; y < kFrameHeight; ++y) {
+        const uint8_t* row = pixels_.data() + y * kFrameWidth;
+        for (int i = 0; i < count && !changed_[y]; ++i) changed_[y] = std::memchr(row, colours[i], kFrameWidth) != nullptr;
+    }
+    // The pointer's shape is in palette colours too.
+    if (pointer.visible && pointer.pixels) mark_pointer_rows(pointer.y, pointer.height);
 }
 
 void ShownFrame::mark_pointer_rows(int y, int height) {

@@ -62,8 +62,9 @@ struct RowRun {
 class ShownFrame {
 public:
     // Compares the screen with what was shown: the rows drawn on since the
-    // last call (`drawn`), the palette (any change: every row) and the
-    // pointer (its old and new rows). Remembers the screen as shown and
+    // last call (`drawn`), the palette (a change of a few colours: the rows
+    // and the pointer that show them; of more: every row) and the pointer
+    // (its old and new rows). Remembers the screen as shown and
     // returns the rows that differ, as runs top to bottom; none when no
     // pixel the display shows changed.
     const std::vector<RowRun>& take_changes(const uint8_t* framebuffer, const uint8_t* dac,
@@ -72,6 +73,7 @@ public:
     void forget() { valid_ = false; }
 
 private:
+    void mark_rows_showing(const int* colours, int count, const PointerImage& pointer);
     void mark_pointer_rows(int y, int height);
 
     bool valid_ = false;

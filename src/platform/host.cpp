@@ -33,6 +33,8 @@ PassPlan planned;
 PassPacing pacing;
 bool recording_plans = false;
 std::vector<PassPlan> plan_record;
+// When a polling loop last paced a pass (UINT64_MAX: none has yet).
+uint64_t paced_at_us = UINT64_MAX;
 
 // When the window can show the screen's latest change, on the machine's
 // clock; UINT64_MAX when it has nothing new to show, or shows nothing.
@@ -122,6 +124,7 @@ void host_wait_event(uint64_t max_us) {
     const uint64_t until = std::max(now, std::min(now + max_us, script_next_due_us()));
     if (!clock_run_ahead_to(until)) wait_on_host_until(until);
     script_pump();
+    paced_at_us = clock_now_us();
 }
 
 void host_plan_pass(const PassPlan& plan) { planned = plan; }
@@ -146,19 +149,30 @@ void host_pace_pass(const PassPlan& plan) {
         host_wait_event(kPollPacingUs);
         return;
     }
-    if (pacing.take_covered_pass()) return;
-    for (;;) {
-        const uint64_t start = clock_now_us();
-        const PassLimits limits{script_next_due_us(), next_present_us(start), bios_next_tick_us(start)};
-        wait_on_host_until(pacing.wait_until(plan, limits, start));
-        const bool input = host_pump();
-        const uint64_t now = clock_now_us();
-        const bool ticked = plan.wake_at_tick && now >= limits.next_tick_us;
-        if (pacing.waited(now - start, input || ticked)) return;
+    if (!pacing.take_covered_pass()) {
+        for (;;) {
+            // A frame the window may show now is shown before the wait, not
+            // after a sleep off the clock's lead.
+            window_present_maybe();
+            const uint64_t start = clock_now_us();
+            const PassLimits limits{script_next_due_us(), next_present_us(start), bios_next_tick_us(start)};
+            wait_on_host_until(pacing.wait_until(plan, limits, start));
+            const bool input = host_pump();
+            const uint64_t now = clock_now_us();
+            const bool ticked = plan.wake_at_tick && now >= limits.next_tick_us;
+            if (pacing.waited(now - start, input || ticked)) break;
+        }
     }
+    paced_at_us = clock_now_us();
 }
 
-void host_present_maybe() { window_present_maybe(); }
+// A loop that paces its passes shows each frame whole at a pass's wait, not
+// half drawn with the rest a frame later; a program busy without passes (a
+// fade) shows its frames as it draws them.
+void host_present_maybe() {
+    if (paced_at_us != UINT64_MAX && clock_now_us() - paced_at_us < kFrameUs) return;
+    window_present_maybe();
+}
 
 void host_show_screen(bool graphics) {
     if (settings.headless) return;

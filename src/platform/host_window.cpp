@@ -20,6 +20,10 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 // At most about 60 frames a second: a busy animation costs no more than that.
 constexpr auto kFrameInterval = std::chrono::microseconds(1000000 / 60);
+// Asking the X server for events costs system calls, and passes that a wait
+// covered run many to the millisecond: within this long of the last ask,
+// a poll takes only the events SDL holds already.
+constexpr auto kAskInterval = std::chrono::milliseconds(1);
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -33,6 +37,7 @@ struct Window {
     std::vector<SDL_Rect> rects;
     uint64_t presented_changes = 0;
     SteadyClock::time_point presented_at{};
+    SteadyClock::time_point asked_at{};  // the last time SDL asked the X server for events
 };
 
 Window display;
@@ -203,6 +208,9 @@ bool window_is_open() { return display.window != nullptr; }
 
 bool window_poll_events() {
     if (!display.window) return false;
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (now - display.asked_at < kAskInterval && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+    display.asked_at = now;
     bool input = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -226,6 +234,7 @@ bool window_poll_events() {
 void window_wait_event(uint64_t us) {
     // SDL waits in milliseconds; round up so a short wait still waits.
     SDL_WaitEventTimeout(nullptr, int(std::min<uint64_t>((us + 999) / 1000, INT_MAX)));
+    display.asked_at = SteadyClock::now();  // the wait asked the server last
 }
 
 void window_present_maybe() {

@@ -69,6 +69,7 @@ uint8_t sample_from(double mono) {
 }
 
 Sb16CdInput cd_input = nullptr;
+Sb16CdInputSilent cd_input_silent = nullptr;
 Sb16VolumeListener volume_listener = nullptr;
 Sb16OutputSink output_sink = nullptr;
 
@@ -326,7 +327,15 @@ void sb16_attach(const Sb16Settings& settings) {
     cards[plugged++].plug(settings);
 }
 
-void sb16_set_cd_input(Sb16CdInput input) { cd_input = input; }
+void sb16_set_cd_input(Sb16CdInput input, Sb16CdInputSilent silent) {
+    cd_input = input;
+    cd_input_silent = silent;
+}
+
+bool sb16_hears_silence_from(uint64_t us) {
+    if (cd_input == nullptr) return true;
+    return cd_input_silent != nullptr && cd_input_silent(us);
+}
 
 void sb16_set_cd_volume_listener(Sb16VolumeListener listener) { volume_listener = listener; }
 

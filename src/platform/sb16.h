@@ -54,8 +54,14 @@ void sb16_attach(const Sb16Settings& settings);
 // The card's CD input: fills `count` stereo frames (left, right, signed
 // 16-bit) of the CD audio heard from `start_us` on the machine clock, one frame
 // every `period_us`. Without an input the card hears silence.
+// `silent` says whether the input stays silent from a moment on until the
+// drive plays again (nullptr: it cannot tell).
 using Sb16CdInput = void (*)(uint64_t start_us, uint32_t period_us, int16_t* frames, int count);
-void sb16_set_cd_input(Sb16CdInput input);
+using Sb16CdInputSilent = bool (*)(uint64_t from_us);
+void sb16_set_cd_input(Sb16CdInput input, Sb16CdInputSilent silent = nullptr);
+// The card hears silence from `us` on until the drive plays again, which
+// only a request of the program's makes it do.
+bool sb16_hears_silence_from(uint64_t us);
 
 // The CD volume of the mixer, 0 (lowest) to 31 (full) per channel, from the
 // top 5 bits of registers 36h/37h. Without a card the drive's audio is not

@@ -1,13 +1,16 @@
 #include "platform/unifont.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr uint32_t kPlaneSize = 0x10000;
+constexpr size_t kBlockBytes = 1 << 16;
 
 constexpr std::array<int8_t, 256> kHexValues = [] {
     std::array<int8_t, 256> values{};
@@ -21,23 +24,6 @@ constexpr std::array<int8_t, 256> kHexValues = [] {
 }();
 
 int hex_value(char c) { return kHexValues[uint8_t(c)]; }
-
-// Reads the whole file in one go: parsing from memory is what keeps start-up fast.
-bool read_file(const std::string& path, std::string& data, std::string& reason)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        reason = std::string("cannot open (") + std::strerror(errno) + ")";
-        return false;
-    }
-    char chunk[1 << 16];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) data.append(chunk, got);
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed) reason = "cannot be read";
-    return !failed;
-}
 
 // One line "XXXX:<32 or 64 hex digits>", without its line end. Returns false
 // when the line is not a glyph line. Glyphs beyond the BMP are valid but unused.
@@ -66,6 +52,42 @@ bool parse_line(const char* p, const char* end, UnifontGlyphs& glyphs)
     return true;
 }
 
+// The count of lines read, and which of them did not parse.
+class LineTally {
+public:
+    void take(const char* line, const char* end, UnifontGlyphs& glyphs)
+    {
+        ++line_number_;
+        if (end == line) return;
+        if (parse_line(line, end, glyphs)) {
+            ++loaded_;
+        } else {
+            note_bad_line();
+        }
+    }
+    void take_bad_line()
+    {
+        ++line_number_;
+        note_bad_line();
+    }
+    // "" when every line was whole, else a short reason for a message.
+    std::string verdict() const
+    {
+        if (bad_lines_ > 0)
+            return std::to_string(bad_lines_) + " unreadable line(s), the first is line " +
+                   std::to_string(first_bad_line_);
+        if (loaded_ == 0) return "holds no glyphs";
+        return "";
+    }
+
+private:
+    void note_bad_line()
+    {
+        if (bad_lines_++ == 0) first_bad_line_ = line_number_;
+    }
+    int line_number_ = 0, bad_lines_ = 0, first_bad_line_ = 0, loaded_ = 0;
+};
+
 }  // namespace
 
 UnifontGlyphs::UnifontGlyphs() : widths_(kPlaneSize, 0), bitmaps_(kPlaneSize * kMaxGlyphBytes, 0) {}
@@ -86,31 +108,49 @@ void UnifontGlyphs::set(uint32_t code_point, int width, const uint8_t* bitmap)
     std::memcpy(&bitmaps_[size_t(code_point) * kMaxGlyphBytes], bitmap, size_t(width) * 2);
 }
 
+void UnifontGlyphs::clear()
+{
+    std::fill(widths_.begin(), widths_.end(), uint8_t(0));
+    std::fill(bitmaps_.begin(), bitmaps_.end(), uint8_t(0));
+}
+
 std::string unifont_load(const std::string& path, UnifontGlyphs& glyphs)
 {
-    std::string data, reason;
-    if (!read_file(path, data, reason)) return reason;
-
-    int line_number = 0, bad_lines = 0, first_bad_line = 0, loaded = 0;
-    const char* p = data.data();
-    const char* const end = p + data.size();
-    while (p < end) {
-        const char* line_end = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-        if (!line_end) line_end = end;
-        ++line_number;
-        if (line_end > p) {
-            if (parse_line(p, line_end, glyphs)) {
-                ++loaded;
-            } else if (bad_lines++ == 0) {
-                first_bad_line = line_number;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::string("cannot open (") + std::strerror(errno) + ")";
+    LineTally tally;
+    // The file goes through one block at a time (a whole file would stay in
+    // the heap for the life of the program); a line the block's end cuts
+    // is moved to its start and completed by the next read.
+    std::vector<char> block(kBlockBytes);
+    size_t kept = 0;
+    bool in_long_line = false;  // a line longer than a block: passed over to its end
+    for (;;) {
+        const size_t got = std::fread(block.data() + kept, 1, block.size() - kept, file);
+        const bool at_end = got == 0;
+        const char* p = block.data();
+        const char* const end = p + kept + got;
+        while (p < end) {
+            const char* line_end = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+            if (!line_end && !at_end) {
+                if (size_t(end - p) < block.size()) break;  // the next read completes it
+                // A full block without a line end: no glyph line is that long.
+                if (!in_long_line) tally.take_bad_line();
+                in_long_line = true;
+                p = end;
+                break;
             }
+            if (!line_end) line_end = end;  // the last line, without a line end
+            if (!in_long_line) tally.take(p, line_end, glyphs);
+            in_long_line = false;
+            p = line_end == end ? end : line_end + 1;
         }
-        if (line_end == end) break;
-        p = line_end + 1;
+        kept = size_t(end - p);
+        std::memmove(block.data(), p, kept);
+        if (at_end) break;
     }
-    if (bad_lines > 0)
-        return std::to_string(bad_lines) + " unreadable line(s), the first is line " +
-               std::to_string(first_bad_line);
-    if (loaded == 0) return "holds no glyphs";
-    return "";
+    const bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed) return "cannot be read";
+    return tally.verdict();
 }

@@ -20,13 +20,15 @@ public:
     // Its bitmap: 16 bytes (width 8) or 32 bytes (width 16).
     const uint8_t* bitmap(uint32_t code_point) const;
     void set(uint32_t code_point, int width, const uint8_t* bitmap);
+    // No glyph at all, in the same memory.
+    void clear();
 
 private:
     std::vector<uint8_t> widths_;
     std::vector<uint8_t> bitmaps_;
 };
 
-// Reads a .hex file into `glyphs`. Lines that do not parse are skipped, so a
+// Reads a .hex file into `glyphs`, a block at a time. Lines that do not parse are skipped, so a
 // truncated or damaged file keeps every line that was whole. Returns "" when
 // the file was read cleanly, else a short reason for a message.
 std::string unifont_load(const std::string& path, UnifontGlyphs& glyphs);

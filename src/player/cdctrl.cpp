@@ -392,7 +392,7 @@ void Cdshowloop() {
 }
 
 IntervalOutlook IntCDOutlook() {
-    if (sb_switched_on()) return {0, true};
+    if (sb_switched_on() && !ksb_at_rest()) return {0, true};
     return {std::max(0, CD_INFO_SHOW_LOOP - 1 - inc), false};
 }
 

@@ -64,7 +64,7 @@ int PushLoopFunc(int handle, int kind);
 void IntCD();
 // What IntCD's coming calls will do (GUI_SetIntervalOutlook): the calls
 // before the next poll only count, unless the level meter measures and draws
-// at every call.
+// at every call what it has not shown yet.
 IntervalOutlook IntCDOutlook();
 // Reads CDINFO into CD_INFO_SHOW_LOOP (missing or not a number: 0).
 void Cdshowloop();

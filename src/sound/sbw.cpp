@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/grx.h"
+#include "platform/sb16.h"
 #include "sound/sb.h"
 
 namespace {
@@ -21,6 +22,7 @@ uint32_t Length = 0;   // bytes per measurement, sbtime * Rate / 1000
 // Allocated once at start-up; it lives as long as the program.
 std::vector<uint8_t> Data;
 int old = 0;  // the bar's length in pixels, never below 0
+bool drawn = false;  // an update has drawn the meter
 MeterWatch watch = nullptr;
 
 // The card answers 18 samples within about a millisecond. A card that has
@@ -64,6 +66,7 @@ void draw_track_beyond_bar() {
 // One update for level d: a new peak shows at once, then the bar falls by
 // one pixel.
 void update_meter(int d) {
+    drawn = true;
     GrFilledBox(430, 212, 434, 218, kCentreColor);
     if (d >= 0 && d > old) {
         draw_peak(d);
@@ -114,6 +117,8 @@ int ksb_intr() {
     update_meter(127 - dddd);
     return 1;
 }
+
+bool ksb_at_rest() { return drawn && old == 0 && sb16_hears_silence_from(clock_now_us()); }
 
 void ksb_end() { sb_cleanup(); }
 

@@ -19,6 +19,9 @@ void ksb_show();
 // Draws the meter from dddd; called by the driver inside the interrupt, once
 // per finished recording block. Returns 1.
 int ksb_intr();
+// The meter shows no bar and the card's input stays silent until the drive
+// plays again: the coming measurements draw what the screen shows already.
+bool ksb_at_rest();
 // Shutdown when SB is "YES": releases the driver.
 void ksb_end();
 

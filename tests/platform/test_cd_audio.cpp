@@ -11,6 +11,7 @@
 #include "platform/cdrom.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
+#include "platform/sb16.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 
@@ -114,6 +115,26 @@ TEST_F(CdAudio, TheCardHearsTheDiscWhenTheOutputIsOff) {
     EXPECT_EQ(tone_in(left_of(heard), 0, kFrames, 1e6 / kPeriodUs), 2);
     cd_audio_heard(began + 2'100'000, kPeriodUs, heard.data(), kFrames);
     EXPECT_EQ(tone_in(left_of(heard), 0, kFrames, 1e6 / kPeriodUs), -1);
+}
+
+// The card's CD input knows when the line stays silent: before any play,
+// from the end of a play or its stop on, never while a play sounds.
+TEST_F(CdAudio, TheCardKnowsWhenTheLineStaysSilent) {
+    boot("off");
+    EXPECT_TRUE(sb16_hears_silence_from(clock_now_us()));
+    const uint64_t began = clock_now_us();
+    cdrom_play(0, 75);  // one second
+    EXPECT_FALSE(sb16_hears_silence_from(began));
+    EXPECT_FALSE(sb16_hears_silence_from(began + 999'000));
+    EXPECT_TRUE(sb16_hears_silence_from(began + 1'000'000));
+    clock_sleep_us(300'000);
+    const uint64_t stopped = clock_now_us();
+    cdrom_stop();
+    EXPECT_FALSE(sb16_hears_silence_from(stopped - 100));
+    EXPECT_TRUE(sb16_hears_silence_from(stopped));
+    clock_sleep_us(100'000);
+    cdrom_play(kTrackSectors, kTrackSectors);
+    EXPECT_FALSE(sb16_hears_silence_from(clock_now_us()));
 }
 
 // A play that replaces another is heard from its own first sector at once.

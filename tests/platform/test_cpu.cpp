@@ -136,6 +136,27 @@ TEST(CpuIdle, OnTheRealClockAnEventWithinTheLeadCostsNoSleep) {
     EXPECT_GT(clock_host_wait_us(clock_now_us()), 0u) << "the machine is ahead: the host did not sleep";
 }
 
+// Passes that one host wait covered run at once, each with a short device
+// wait: halts run ahead through all of them, up to kHaltLeadUs, while a
+// plain sleep keeps to kClockLeadUs.
+TEST(CpuIdle, OnTheRealClockHaltsInARowRunAheadToTheHaltsLead) {
+    machine_boot_for_tests();
+    clock_init(ClockMode::real);
+    Alarm alarm;
+    cpu_attach_timed_device(alarm_device(&alarm));
+    const uint64_t start = clock_now_us();
+    constexpr uint64_t kStepUs = 1000;
+    const int steps = int(kHaltLeadUs / kStepUs) - 1;
+    for (int i = 1; i <= steps; ++i) {
+        alarm.due = start + uint64_t(i) * kStepUs;
+        cpu_idle();
+    }
+    EXPECT_EQ(alarm.rings, steps);
+    EXPECT_GE(clock_now_us(), start + uint64_t(steps) * kStepUs);
+    EXPECT_GT(clock_host_wait_us(clock_now_us()), kClockLeadUs) << "the halts slept";
+    EXPECT_FALSE(clock_run_ahead_to(clock_now_us() + kClockLeadUs + 1000)) << "beyond a sleep's lead";
+}
+
 TEST(CpuIdle, WithNothingPlannedWakesAtTheNextTimerTick) {
     machine_boot_for_tests();
     clock_sleep_us(1000);

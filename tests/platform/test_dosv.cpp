@@ -307,4 +307,38 @@ TEST(DosvBrokenFonts, ReportOnceAndFallBackToBoxes)
     }
 }
 
+// The font file is read a block (64 KiB) at a time: a line that a block's
+// end cuts anywhere is read whole, and a line longer than a block is one
+// unreadable line that the lines after it survive.
+TEST(DosvLargeFonts, LinesCutByReadBlocksReadWhole)
+{
+    constexpr size_t kBlock = 1 << 16;
+    const Glyph glyph_a = made_up_glyph(0x41, 8, 3);
+    const Glyph glyph_b = made_up_glyph(0x42, 8, 3);
+    const std::string line_a = hex_line(0x41, glyph_a);
+    const std::string line_b = hex_line(0x42, glyph_b);
+    // Empty lines move line A so that the first block ends `cut` bytes into it.
+    for (size_t cut : {size_t(1), size_t(3), size_t(5), size_t(20), line_a.size(), line_a.size() + 1}) {
+        for (const char* line_end : {"\n", "\r\n"}) {
+            SCOPED_TRACE(testing::Message() << "cut " << cut << ", line end " << std::strlen(line_end));
+            const FontDir fonts;
+            fonts.write("unifont.hex", std::string(kBlock - cut, '\n') + line_a + line_end + line_b + line_end);
+            fonts.write("unifont_jp.hex", hex_line(0x6F22, made_up_glyph(0x6F22, 16, 3)) + "\n");
+            EXPECT_EQ(boot_font_service(), "");
+            EXPECT_EQ(glyph_of('A', false), glyph_a);
+            EXPECT_EQ(glyph_of('B', false), glyph_b);
+        }
+    }
+    for (size_t length : {kBlock - 1, kBlock, kBlock + 7, 3 * kBlock}) {
+        SCOPED_TRACE(testing::Message() << "a line of " << length << " bytes");
+        const FontDir fonts;
+        fonts.write("unifont.hex", line_a + "\n" + std::string(length, 'F') + "\n" + line_b + "\n");
+        fonts.write("unifont_jp.hex", hex_line(0x6F22, made_up_glyph(0x6F22, 16, 3)) + "\n");
+        const std::string said = boot_font_service();
+        EXPECT_NE(said.find("1 unreadable line(s), the first is line 2"), std::string::npos) << said;
+        EXPECT_EQ(glyph_of('A', false), glyph_a);
+        EXPECT_EQ(glyph_of('B', false), glyph_b);
+    }
+}
+
 }  // namespace

@@ -254,8 +254,9 @@ TEST(Frame, ScaleFitsTheDesktop) {
 }
 
 // What differs from the shown frame: every row the first time; the rows
-// whose pixels changed; nothing for drawing that changed no pixel; every row
-// for a palette change; the pointer's old and new rows when it moves.
+// whose pixels changed; nothing for drawing that changed no pixel; for a
+// palette change the rows and the pointer that show a changed colour (every
+// row for many colours at once); the pointer's old and new rows when it moves.
 TEST(Frame, ShownFrameFindsTheRowsThatDiffer) {
     GrSetMode(GR_width_height_graphics, 640, 480);
     ShownFrame shown;
@@ -283,13 +284,19 @@ TEST(Frame, ShownFrameFindsTheRowsThatDiffer) {
     GrFilledBox(0, 11, 639, 11, GrXOR | 4);  // undone
     GrFilledBox(0, 11, 639, 11, GrXOR | 4);
     EXPECT_EQ(as_pairs(changes()), runs({}));
-    GrSetColor(200, 10, 20, 30);
-    EXPECT_EQ(as_pairs(changes()), runs({{0, 479}}));
-    GrSetColor(200, 10, 20, 30);  // the same entry again
+    GrSetColor(4, 10, 20, 30);  // a colour some rows show: those rows
+    EXPECT_EQ(as_pairs(changes()), runs({{10, 12}, {300, 300}}));
+    GrSetColor(4, 10, 20, 30);  // the same entry again
     EXPECT_EQ(as_pairs(changes()), runs({}));
+    GrSetColor(200, 10, 20, 30);  // a colour no pixel shows
+    EXPECT_EQ(as_pairs(changes()), runs({}));
+    for (int colour = 100; colour < 105; ++colour) GrSetColor(colour, 40, 255 - colour, 128);  // a fade's many
+    EXPECT_EQ(as_pairs(changes()), runs({{0, 479}}));
     pointer.visible = true;
     pointer.y = 100;
     EXPECT_EQ(as_pairs(changes()), runs({{100, 102}}));
+    GrSetColor(4, 40, 50, 60);  // the pointer shows in palette colours too
+    EXPECT_EQ(as_pairs(changes()), runs({{10, 12}, {100, 102}, {300, 300}}));
     pointer.y = 200;
     EXPECT_EQ(as_pairs(changes()), runs({{100, 102}, {200, 202}}));
     pointer.y = 478;  // hanging over the bottom edge

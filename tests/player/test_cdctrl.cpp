@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "platform/clock.h"
 #include "platform/grx.h"
 #include "platform/media_remote.h"
+#include "platform/sb16.h"
 #include "player/cdlist.h"
+#include "sound/sbw.h"
 #include "player_window.h"
 #include "scratch_dir.h"
 #include "segment_reader.h"
@@ -223,6 +226,40 @@ TEST_F(ControlPanel, TheOutlookCountsTheCallsUntilThePollAndTheyDrawNothing) {
     const IntervalOutlook metered = IntCDOutlook();
     EXPECT_EQ(metered.quiet_calls, 0);
     EXPECT_TRUE(metered.frame_paced);
+}
+
+// With the meter on and at rest (nothing heard, nothing to fall) its calls
+// draw nothing new, and the outlook counts the calls to the poll again; a
+// play puts the meter back to drawing at every call.
+TEST_F(ControlPanel, TheMeterAtRestLeavesTheCallsToThePollQuiet) {
+    setenv("BLASTER", "A220 I5 D1", 1);
+    unsetenv("VELCORA_SB");
+    start();
+    sound_machine_boot();
+    for (std::string line : {"SB=YES", "SB_IRQ=5", "SB_DMA=1", "CDINFO=10"}) TokSetup(line.data());
+    Cdshowloop();
+    in_sb();
+    for (int call = 0; call < 10; ++call) poll_after(10'000);  // the first poll: the disc arrives and plays
+    ASSERT_TRUE(cdrom_playing());
+    EXPECT_TRUE(IntCDOutlook().frame_paced);
+    CD_Stop();
+    for (int call = 0; call < 140; ++call) poll_after(10'000);  // the bar falls
+    std::vector<int32_t> quiet;
+    for (int call = 0; call < 20; ++call) {
+        const IntervalOutlook next = IntCDOutlook();
+        EXPECT_FALSE(next.frame_paced) << "call " << call;
+        const std::vector<uint8_t> before(grx_framebuffer(), grx_framebuffer() + 640 * 480);
+        poll_after(10'000);
+        const bool drew = std::vector<uint8_t>(grx_framebuffer(), grx_framebuffer() + 640 * 480) != before;
+        if (next.quiet_calls > 0) {
+            EXPECT_FALSE(drew) << "call " << call;
+        }
+        quiet.push_back(next.quiet_calls);
+    }
+    EXPECT_EQ(*std::max_element(quiet.begin(), quiet.end()), 9);
+    CD_Play(0, CDL_GetEndPoint());
+    EXPECT_TRUE(IntCDOutlook().frame_paced);
+    ksb_end();
 }
 
 // Paints over the upper row, so a test sees which cells the next poll draws.

@@ -178,6 +178,39 @@ TEST(LevelMeter, AMeasurementRecords18SamplesAndDrawsTheLastBeforeItReturns) {
     }
 }
 
+// At rest, the bar down and an input that says it stays silent, a
+// measurement draws what the screen shows already; a play ends the rest.
+bool input_stays_silent = false;
+bool says_silent(uint64_t) { return input_stays_silent; }
+
+TEST(LevelMeter, AtRestWithTheBarDownAndASilentInputAMeasurementChangesNoPixel) {
+    boot();
+    in_sb();
+    sb_cd_vol(255);
+    EXPECT_FALSE(ksb_at_rest()) << "the meter is not drawn yet";
+    sb16_set_cd_input(constant_cd);  // an input that cannot tell
+    cd_level = 0;
+    ksb_show();
+    EXPECT_FALSE(ksb_at_rest());
+    sb16_set_cd_input(constant_cd, says_silent);
+    cd_level = -32768;
+    ksb_show();
+    cd_level = 0;
+    input_stays_silent = true;
+    int falls = 0;
+    for (; !ksb_at_rest() && falls < 200; ++falls) ksb_show();
+    EXPECT_EQ(falls, 126) << "at rest only when the bar is down";
+    expect_bar(0, "at rest");
+    const std::vector<uint8_t> before(grx_framebuffer(), grx_framebuffer() + 640 * 480);
+    ksb_show();
+    EXPECT_EQ(std::vector<uint8_t>(grx_framebuffer(), grx_framebuffer() + 640 * 480), before);
+    EXPECT_TRUE(ksb_at_rest());
+    input_stays_silent = false;
+    EXPECT_FALSE(ksb_at_rest());
+    sb16_set_cd_input(nullptr);  // no input at all: silence
+    EXPECT_TRUE(ksb_at_rest());
+}
+
 TEST(LevelMeter, AMeasurementLastsAboutTheRecordingWhereverTheTimerTickFalls) {
     boot();
     in_sb();
