@@ -17,11 +17,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/perf_common.sh"
-build=$(cd "${1:-build}" && pwd)
-seconds=${2:-30}
-warmup=${3:-10}
-repeats=${4:-3}
-work=$(mktemp -d)
+perf_arguments "${1:-}" "${2:-}" "${3:-}" "${4:-}" 30 10 3
 server=""
 pids=""
 trap 'for p in $pids $server; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT

@@ -12,6 +12,17 @@ peak_rss_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 
 clock_hz() { getconf CLK_TCK; }
 
+# The arguments of every process benchmark, BUILD_DIR SECONDS WARMUP REPEATS,
+# as $build, $seconds, $warmup and $repeats; $5 to $7 are the script's own
+# defaults for the last three. $work is a new folder for the run.
+perf_arguments() {
+    build=$(cd "${1:-build}" && pwd)
+    seconds=${2:-$5}
+    warmup=${3:-$6}
+    repeats=${4:-$7}
+    work=$(mktemp -d)
+}
+
 # CPU-seconds per minute from a tick count over SECONDS.
 per_minute() { awk -v t="$1" -v hz="$(clock_hz)" -v s="$2" 'BEGIN { printf "%.3f", t / hz * 60 / s }'; }
 

@@ -5,7 +5,7 @@
 # SB=YES and SB=NO run side by side, headless on the real clock; after
 # WARMUP seconds (the banner's fades are busy waits) the CPU time (user +
 # system, from /proc) over SECONDS is given per minute, for each of REPEATS
-# rounds, then the spread. Goal: under 0.3 CPU-seconds a minute. Beside
+# rounds, then the spread. Goal: at most 0.1 CPU-seconds a minute. Beside
 # them runs the floor of that pacing: a loop that only sleeps 10 ms a turn
 # (perl's select), what 100 wake-ups a second cost on this machine.
 #
@@ -15,11 +15,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/perf_common.sh"
-build=$(cd "${1:-build}" && pwd)
-seconds=${2:-60}
-warmup=${3:-8}
-repeats=${4:-3}
-work=$(mktemp -d)
+perf_arguments "${1:-}" "${2:-}" "${3:-}" "${4:-}" 60 8 3
 floor_pid=""
 trap '[ -n "$floor_pid" ] && kill "$floor_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -54,11 +50,11 @@ while [ "$round" -le "$repeats" ]; do
     round=$((round + 1))
 done
 
-echo "idle SB=YES: $(spread <"$work/yes") CPU-s/min (goal < 0.3)"
-echo "idle SB=NO:  $(spread <"$work/no") CPU-s/min (goal < 0.3)"
+echo "idle SB=YES: $(spread <"$work/yes") CPU-s/min (goal <= 0.1)"
+echo "idle SB=NO:  $(spread <"$work/no") CPU-s/min (goal <= 0.1)"
 echo "sleep loop:  $(spread <"$work/floor") CPU-s/min (100 wake-ups a second, nothing else)"
 status=0
 for f in yes no; do
-    sort -g "$work/$f" | awk '{ v[NR] = $1 } END { exit v[int((NR + 1) / 2)] >= 0.3 ? 1 : 0 }' || status=1
+    sort -g "$work/$f" | awk '{ v[NR] = $1 } END { exit v[int((NR + 1) / 2)] > 0.1 ? 1 : 0 }' || status=1
 done
 exit $status

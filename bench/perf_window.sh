@@ -26,16 +26,12 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/perf_common.sh"
-build=$(cd "${1:-build}" && pwd)
-seconds=${2:-60}
-warmup=${3:-10}
-repeats=${4:-3}
+perf_arguments "${1:-}" "${2:-}" "${3:-}" "${4:-}" 60 10 3
 cycles=${5:-5}
 display=${PERF_DISPLAY:-:91}
 
 sh "$here/../scripts/install-deps.sh" perf
 
-work=$(mktemp -d)
 pids=""
 servers=""
 trap 'for p in $pids $servers; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
