@@ -155,9 +155,9 @@ Seeds cue_seeds() {
 
 // An album folder as its harness takes it: each file's name on a line, its
 // bytes, and "\n@@ " before the next one.
-std::string sound_bytes(const std::string& name, const SoundFileSpec& spec) {
+std::string sound_bytes(const std::string& name, const SoundFileSpec& sound) {
     ScratchDir scratch;
-    write_sound_file(name, spec);
+    write_sound_file(name, sound);
     return read_host_file(name);
 }
 

@@ -132,8 +132,8 @@ private:
     // The stream's volume is always the mixer's, not one the server
     // remembered from an earlier run.
     bool connect_stream() {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(kSampleRate), 2};
-        stream_ = pa_stream_new(context_, "CD audio", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(kSampleRate), 2};
+        stream_ = pa_stream_new(context_, "CD audio", &format, nullptr);
         if (stream_ == nullptr) return false;
         pa_stream_set_state_callback(stream_, &PulseDevice::stream_changed, this);
         pa_stream_set_write_callback(stream_, &PulseDevice::wants_data, this);

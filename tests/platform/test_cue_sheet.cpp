@@ -28,11 +28,11 @@ struct Wave {
 // `sectors` sectors of counting samples, WAVE as rippers write them.
 void write_waves(const std::vector<Wave>& waves) {
     for (const Wave& wave : waves) {
-        SoundFileSpec spec;
-        spec.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        spec.frames = wave.sectors * kFrames;
-        spec.first_value = wave.first_value;
-        ASSERT_TRUE(write_sound_file(wave.name, spec)) << wave.name;
+        SoundFileSpec sound;
+        sound.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        sound.frames = wave.sectors * kFrames;
+        sound.first_value = wave.first_value;
+        ASSERT_TRUE(write_sound_file(wave.name, sound)) << wave.name;
     }
 }
 
