@@ -104,11 +104,14 @@ const std::vector<RowRun>& ShownFrame::take_changes(const uint8_t* framebuffer, 
     const bool everything = !valid_ || many_colours;
     std::fill(std::begin(changed_), std::end(changed_), everything);
     if (!valid_) {
-        drawn = {0, kFrameHeight - 1};
+        drawn.first = 0;
+        drawn.last = kFrameHeight - 1;
+        drawn.rows.set();
         valid_ = true;
     }
     std::memcpy(dac_, dac, sizeof dac_);
     for (int y = std::max(drawn.first, 0); y <= std::min(drawn.last, kFrameHeight - 1); ++y) {
+        if (!drawn.rows.test(size_t(y))) continue;
         const uint8_t* now = framebuffer + y * kFrameWidth;
         uint8_t* shown = pixels_.data() + y * kFrameWidth;
         if (std::memcmp(now, shown, kFrameWidth) == 0) continue;
