@@ -96,7 +96,9 @@ const std::vector<RowRun>& ShownFrame::take_changes(const uint8_t* framebuffer, 
     int colours[kFewColours];
     int changed_colours = 0;
     bool many_colours = false;
-    for (int colour = 0; colour < 256 && !many_colours; ++colour) {
+    // The palette seldom changes: one comparison of all of it first.
+    const bool same_palette = std::memcmp(dac, dac_, sizeof dac_) == 0;
+    for (int colour = 0; colour < 256 && !many_colours && !same_palette; ++colour) {
         if (std::memcmp(dac + colour * 3, dac_ + colour * 3, 3) == 0) continue;
         many_colours = changed_colours == kFewColours;
         if (!many_colours) colours[changed_colours++] = colour;
