@@ -96,7 +96,9 @@ const std::vector<RowRun>& ShownFrame::take_changes(const uint8_t* framebuffer, 
     int colours[kFewColours];
     int changed_colours = 0;
     bool many_colours = false;
-    for (int colour = 0; colour < 256 && !many_colours; ++colour) {
+    // The palette seldom changes: one comparison of all of it first.
+    const bool same_palette = std::memcmp(dac, dac_, sizeof dac_) == 0;
+    for (int colour = 0; colour < 256 && !many_colours && !same_palette; ++colour) {
         if (std::memcmp(dac + colour * 3, dac_ + colour * 3, 3) == 0) continue;
         many_colours = changed_colours == kFewColours;
         if (!many_colours) colours[changed_colours++] = colour;
@@ -104,11 +106,14 @@ const std::vector<RowRun>& ShownFrame::take_changes(const uint8_t* framebuffer, 
     const bool everything = !valid_ || many_colours;
     std::fill(std::begin(changed_), std::end(changed_), everything);
     if (!valid_) {
-        drawn = {0, kFrameHeight - 1};
+        drawn.first = 0;
+        drawn.last = kFrameHeight - 1;
+        drawn.rows.set();
         valid_ = true;
     }
     std::memcpy(dac_, dac, sizeof dac_);
     for (int y = std::max(drawn.first, 0); y <= std::min(drawn.last, kFrameHeight - 1); ++y) {
+        if (!drawn.rows.test(size_t(y))) continue;
         const uint8_t* now = framebuffer + y * kFrameWidth;
         uint8_t* shown = pixels_.data() + y * kFrameWidth;
         if (std::memcmp(now, shown, kFrameWidth) == 0) continue;

@@ -40,7 +40,7 @@ GrContext screen{kScreenWidth, kScreenHeight, std::vector<uint8_t>(kScreenWidth 
 uint8_t dac[256 * 3];
 bool graphics_mode = false;
 uint64_t change_count = 0;
-ScreenRows drawn_rows{kScreenHeight, -1};
+ScreenRows drawn_rows;
 unsigned calls_since_present_check = 0;
 std::vector<uint8_t> blit_row;  // one source row of a copy within a context
 
@@ -114,6 +114,7 @@ void mark_drawn(const GrContext& context, int64_t first, int64_t last) {
     if (&context != &screen) return;
     drawn_rows.first = std::min(drawn_rows.first, int(first));
     drawn_rows.last = std::max(drawn_rows.last, int(last));
+    for (int64_t y = first; y <= last; ++y) drawn_rows.rows.set(size_t(y));
     grx_mark_changed();
 }
 
@@ -370,4 +371,4 @@ const uint8_t* grx_dac() { return dac; }
 bool grx_in_graphics_mode() { return graphics_mode; }
 uint64_t grx_change_count() { return change_count; }
 
-ScreenRows grx_take_drawn_rows() { return std::exchange(drawn_rows, ScreenRows{kScreenHeight, -1}); }
+ScreenRows grx_take_drawn_rows() { return std::exchange(drawn_rows, ScreenRows{}); }

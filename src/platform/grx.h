@@ -3,6 +3,7 @@
 // on an 8-bit framebuffer with a 256-entry palette behind a 6-bit DAC.
 // Drawing is clipped to the current context; the mouse pointer is an overlay
 // composited when the screen is presented, never written into the framebuffer.
+#include <bitset>
 #include <cstdint>
 
 using GrColor = long;
@@ -157,9 +158,12 @@ PointerImage grx_pointer_image();
 // Counts changes of what the display shows (the screen's pixels, the
 // palette, the pointer); the display looks for changed rows when it moved.
 uint64_t grx_change_count();
-// Screen rows first..last; none when first > last.
+// Screen rows drawn on: `rows` says which, first..last spans them; none
+// when first > last. Drawing at the top and the bottom leaves the rows
+// between out of `rows`.
 struct ScreenRows {
-    int first, last;
+    int first = kScreenHeight, last = -1;
+    std::bitset<kScreenHeight> rows;
 };
 // The rows of the screen drawn on since the previous call (whether or not a
 // pixel took a new value), then starts afresh: the display compares only

@@ -122,6 +122,10 @@ TEST_F(Grx, DrawingReportsTheScreenRowsItDrewOn) {
     const ScreenRows both = grx_take_drawn_rows();
     EXPECT_EQ(both.first, 20);
     EXPECT_EQ(both.last, 30);
+    // The rows between were not drawn on: the display need not compare them.
+    EXPECT_TRUE(both.rows.test(20));
+    EXPECT_TRUE(both.rows.test(30));
+    EXPECT_EQ(both.rows.count(), 2u);
     GrDestroyContext(block);
 }
 
