@@ -8,11 +8,12 @@ PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev \
 libsdl2-dev libcue-dev libsndfile1-dev libcdio-dev libcdio-paranoia-dev \
 libsamplerate0-dev libtag1-dev libpulse-dev libasound2-dev unifont libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
 desktop-file-utils appstream groff-base man-db \
-libsystemd-dev dbus playerctl"
+libsystemd-dev dbus playerctl pulseaudio pulseaudio-utils"
 
 # `install-deps.sh perf`: also what the window benchmark runs on (an X server,
-# a sound server and its tools, the peer player, key presses to a window).
-PERF_PACKAGES="xvfb pulseaudio pulseaudio-utils mpv xdotool"
+# the peer player, key presses to a window); the sound server and its tools
+# are the tests' too.
+PERF_PACKAGES="xvfb mpv xdotool"
 [ "${1:-}" = perf ] && PACKAGES="$PACKAGES $PERF_PACKAGES"
 
 missing=""
