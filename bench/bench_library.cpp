@@ -208,6 +208,12 @@ void run_beside(benchmark::State& state, Yardstick yardstick, Work work, Cost* b
     keep_best(best, cost_of(work));
 }
 
+// Libraries of a thousand to a million records, ten runs each, in ms.
+void at_library_sizes(benchmark::internal::Benchmark* runs) {
+    for (int records : {1'000, 10'000, 100'000, 1'000'000}) runs->Arg(records);
+    runs->Unit(benchmark::kMillisecond)->Iterations(10);
+}
+
 void BM_LibraryLookup(benchmark::State& state) {
     library_folder(int(state.range(0)));
     Cost wc;
@@ -222,13 +228,7 @@ void BM_LibraryLookup(benchmark::State& state) {
     report(state, best, wc);
     state.counters["peak_growth_kb"] = double(peak_growth_kb([] { CDLFILE_Read(0); }));
 }
-BENCHMARK(BM_LibraryLookup)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+BENCHMARK(BM_LibraryLookup)->Apply(at_library_sizes);
 
 void BM_LibrarySave(benchmark::State& state) {
     library_folder(int(state.range(0)));
@@ -238,12 +238,6 @@ void BM_LibrarySave(benchmark::State& state) {
     report(state, best, cp);
     state.counters["peak_growth_kb"] = double(peak_growth_kb([] { CDLFILE_Read(1); }));
 }
-BENCHMARK(BM_LibrarySave)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+BENCHMARK(BM_LibrarySave)->Apply(at_library_sizes);
 
 }  // namespace

@@ -17,6 +17,16 @@ uint8_t count_of(uint64_t bits) {
 
 uint64_t odd_bits(uint64_t feeds, uint64_t returns, uint64_t nuls) { return nuls | (feeds & ~(returns << 1)); }
 
+// The blocks' bits through `mask`, which finds one byte value in a block.
+template <uint64_t (*mask)(const char*, char)>
+void bits_by(const char* bytes, size_t blocks, uint64_t* bits, uint8_t* counts, uint64_t* odd) {
+    for (size_t b = 0; b < blocks; ++b, bytes += kLineFeedBlockBytes) {
+        bits[b] = mask(bytes, '\n');
+        counts[b] = count_of(bits[b]);
+        if (odd != nullptr) odd[b] = odd_bits(bits[b], mask(bytes, '\r'), mask(bytes, '\0'));
+    }
+}
+
 #if defined(__x86_64__)
 
 uint64_t sse2_mask(const char* bytes, char c) {
@@ -27,14 +37,6 @@ uint64_t sse2_mask(const char* bytes, char c) {
         mask |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)))) << i;
     }
     return mask;
-}
-
-void sse2_bits(const char* bytes, size_t blocks, uint64_t* bits, uint8_t* counts, uint64_t* odd) {
-    for (size_t b = 0; b < blocks; ++b, bytes += kLineFeedBlockBytes) {
-        bits[b] = sse2_mask(bytes, '\n');
-        counts[b] = count_of(bits[b]);
-        if (odd != nullptr) odd[b] = odd_bits(bits[b], sse2_mask(bytes, '\r'), sse2_mask(bytes, '\0'));
-    }
 }
 
 __attribute__((target("avx2"))) uint64_t avx2_mask(__m256i low, __m256i high, char c) {
@@ -58,7 +60,7 @@ using Scan = void (*)(const char*, size_t, uint64_t*, uint8_t*, uint64_t*);
 
 Scan best_scan() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? avx2_bits : sse2_bits;
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? avx2_bits : bits_by<sse2_mask>;
 }
 
 #else
@@ -67,14 +69,6 @@ uint64_t plain_mask(const char* bytes, char c) {
     uint64_t mask = 0;
     for (size_t i = 0; i < kLineFeedBlockBytes; ++i) mask |= uint64_t(bytes[i] == c) << i;
     return mask;
-}
-
-void plain_bits(const char* bytes, size_t blocks, uint64_t* bits, uint8_t* counts, uint64_t* odd) {
-    for (size_t b = 0; b < blocks; ++b, bytes += kLineFeedBlockBytes) {
-        bits[b] = plain_mask(bytes, '\n');
-        counts[b] = count_of(bits[b]);
-        if (odd != nullptr) odd[b] = odd_bits(bits[b], plain_mask(bytes, '\r'), plain_mask(bytes, '\0'));
-    }
 }
 
 #endif
@@ -86,6 +80,6 @@ void line_feed_bits(const char* bytes, size_t blocks, uint64_t* bits, uint8_t* c
     static const Scan scan = best_scan();
     scan(bytes, blocks, bits, counts, odd);
 #else
-    plain_bits(bytes, blocks, bits, counts, odd);
+    bits_by<plain_mask>(bytes, blocks, bits, counts, odd);
 #endif
 }
