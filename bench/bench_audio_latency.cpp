@@ -22,11 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cdrom.h"
-#include "platform/clock.h"
-#include "platform/live_audio.h"
-#include "platform/machine.h"
-#include "platform/sb16.h"
+#include "pc/cdrom.h"
+#include "pc/clock.h"
+#include "host/live_audio.h"
+#include "pc/machine.h"
+#include "pc/sb16.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "../tests/test_discs.h"
 #include "cd/cdplay.h"
-#include "platform/cdrom.h"
-#include "platform/machine.h"
+#include "pc/cdrom.h"
+#include "pc/machine.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // drive request (three of them each poll) and a key through the BIOS buffer.
 #include <benchmark/benchmark.h>
 
-#include "platform/bios.h"
-#include "platform/clock.h"
-#include "platform/dpmi.h"
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/dpmi.h"
 
 namespace {
 

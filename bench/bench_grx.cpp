@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/frame.h"
-#include "platform/grx.h"
-#include "platform/host.h"
-#include "platform/host_window.h"
+#include "host/frame.h"
+#include "pc/grx.h"
+#include "host/host.h"
+#include "host/host_window.h"
 
 namespace {
 

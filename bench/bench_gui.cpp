@@ -6,8 +6,8 @@
 
 #include "gui/gui.h"
 #include "gui/icons.h"
-#include "platform/grx.h"
-#include "platform/machine.h"
+#include "pc/grx.h"
+#include "pc/machine.h"
 
 namespace {
 

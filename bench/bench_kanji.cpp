@@ -2,10 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include "gui/kanji.h"
-#include "platform/dosv.h"
-#include "platform/dpmi.h"
-#include "platform/grx.h"
-#include "platform/machine.h"
+#include "pc/dosv.h"
+#include "pc/dpmi.h"
+#include "pc/grx.h"
+#include "pc/machine.h"
 
 namespace {
 

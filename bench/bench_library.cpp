@@ -29,8 +29,8 @@
 #include "../tests/test_discs.h"
 #include "cd/cdplay.h"
 #include "library/cdlfile.h"
-#include "platform/cdrom.h"
-#include "platform/machine.h"
+#include "pc/cdrom.h"
+#include "pc/machine.h"
 #include "player/cdlist.h"
 
 extern char** environ;

@@ -14,8 +14,8 @@
 #include "../tests/library/picture_files.h"
 #include "library/bmp.h"
 #include "library/wl.h"
-#include "platform/grx.h"
-#include "platform/machine.h"
+#include "pc/grx.h"
+#include "pc/machine.h"
 
 namespace {
 

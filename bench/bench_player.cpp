@@ -10,8 +10,8 @@
 
 #include "../tests/player_window.h"
 #include "../tests/test_discs.h"
-#include "platform/cdrom.h"
-#include "platform/clock.h"
+#include "pc/cdrom.h"
+#include "pc/clock.h"
 #include "player/cdctrl.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdlib>
 
 #include "base/tok.h"
-#include "platform/clock.h"
-#include "platform/cpu.h"
-#include "platform/machine.h"
-#include "platform/sb16.h"
+#include "pc/clock.h"
+#include "pc/cpu.h"
+#include "pc/machine.h"
+#include "pc/sb16.h"
 #include "sound/sb.h"
 
 namespace {

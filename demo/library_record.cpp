@@ -14,11 +14,11 @@
 #include "cd/cdplay.h"
 #include "demo_files.h"
 #include "library/cdlfile.h"
-#include "platform/bios.h"
-#include "platform/cdrom.h"
-#include "platform/disc_source.h"
-#include "platform/dosfs.h"
-#include "platform/machine.h"
+#include "pc/bios.h"
+#include "pc/cdrom.h"
+#include "media/disc_source.h"
+#include "pc/dosfs.h"
+#include "pc/machine.h"
 #include "player/cdlist.h"
 
 namespace {

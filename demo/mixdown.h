@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/disc_source.h"
+#include "media/disc_source.h"
 #include "song.h"
 
 std::string mix_to_cdda(const Composition& piece, int64_t sectors);

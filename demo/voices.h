@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/disc_source.h"  // the CD audio format
+#include "media/disc_source.h"  // the CD audio format
 
 enum class Voice {
     fm_keys,      // electric piano: a decaying FM bell over a sine body

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_disc.h"
-#include "platform/disc_folder.h"
+#include "media/disc_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     enter_private_folder();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_disc.h"
-#include "platform/disc_image.h"
+#include "media/disc_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     enter_private_folder();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/disc_source.h"
+#include "media/disc_source.h"
 
 inline void read_around(DiscSource& disc, int32_t at) {
     std::vector<int16_t> samples(size_t(2) * kFramesPerSector * 2);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "platform/dosfs.h"
+#include "pc/dosfs.h"
 #include "tools/lyrstamp/lyrstamp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/machine.h"
-#include "platform/script.h"
+#include "pc/machine.h"
+#include "host/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool booted = false;

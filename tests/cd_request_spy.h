@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cdrom.h"
-#include "platform/dpmi.h"
-#include "platform/machine.h"
+#include "pc/cdrom.h"
+#include "pc/dpmi.h"
+#include "pc/machine.h"
 
 struct SentRequest {
     RealModeRegs regs;

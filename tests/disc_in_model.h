@@ -2,7 +2,7 @@
 // The drive at start-up and at its first poll, as the player sees them: the
 // drive fixed, the three cached answers taken, the disc read into the model.
 #include "cd/cdplay.h"
-#include "platform/cdrom.h"
+#include "pc/cdrom.h"
 #include "player/cdlist.h"
 
 inline void read_disc_into_model() {

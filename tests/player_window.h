@@ -8,9 +8,9 @@
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "look/color.h"
-#include "platform/cdrom.h"
-#include "platform/grx.h"
-#include "platform/machine.h"
+#include "pc/cdrom.h"
+#include "pc/grx.h"
+#include "pc/machine.h"
 #include "player/cdctrl.h"
 
 // `cd` as VELCORA_CD takes it.

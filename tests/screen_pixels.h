@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/grx.h"
+#include "pc/grx.h"
 
 inline int pixel(int x, int y) { return grx_framebuffer()[y * 640 + x]; }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/disc_source.h"
+#include "media/disc_source.h"
 
 // The lines, each ended by a line feed.
 inline std::string join(const std::vector<std::string>& lines) {

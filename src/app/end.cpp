@@ -1,7 +1,7 @@
 #include "app/end.h"
 
 #include "base/kwait.h"
-#include "platform/grx.h"
+#include "pc/grx.h"
 
 void velcoraend() {
     k_wait(0);

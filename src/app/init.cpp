@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/tok.h"
-#include "platform/dpmi.h"
-#include "platform/grx.h"
+#include "pc/dpmi.h"
+#include "pc/grx.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "app/startup_checks.h"
 #include "app/velcora.h"
 #include "library/cdlfile.h"
-#include "platform/exit_signals.h"
-#include "platform/folder_lock.h"
-#include "platform/machine.h"
+#include "host/exit_signals.h"
+#include "host/folder_lock.h"
+#include "pc/machine.h"
 
 int main() {
     // The machine comes up first, with its drivers, as a DOS extender's start

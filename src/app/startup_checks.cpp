@@ -1,8 +1,8 @@
 #include "app/startup_checks.h"
 
 #include "cd/cdplay.h"
-#include "platform/bios.h"
-#include "platform/grx.h"
+#include "pc/bios.h"
+#include "pc/grx.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "look/color.h"
 #include "look/klogo.h"
 #include "look/time.h"
-#include "platform/grx.h"
+#include "pc/grx.h"
 #include "player/cdctrl.h"
 #include "player/lh.h"
 #include "player/prog.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/bios.h"
-#include "platform/dosfs.h"
+#include "pc/bios.h"
+#include "pc/dosfs.h"
 
 TokEntry tokpal[kTokEntries];
 int32_t maxtokpal = 0;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/bios.h"
-#include "platform/dpmi.h"
+#include "pc/bios.h"
+#include "pc/dpmi.h"
 
 namespace {
 

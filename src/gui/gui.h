@@ -4,7 +4,7 @@
 // window's root plate; 0 means no object.
 #include <cstdint>
 
-#include "platform/grx.h"
+#include "pc/grx.h"
 
 // --- object table -----------------------------------------------------------
 

@@ -5,8 +5,8 @@
 
 #include "gui/gui.h"
 #include "gui/kanji.h"
-#include "platform/bios.h"
-#include "platform/clock.h"
+#include "pc/bios.h"
+#include "pc/clock.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "base/tok.h"
 #include "gui/gui.h"
 #include "gui/guimenu.h"
-#include "platform/bios.h"
-#include "platform/host.h"
+#include "pc/bios.h"
+#include "host/host.h"
 
 int32_t acc = 0;
 int32_t ActEditor = 0;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/dosv.h"
-#include "platform/dpmi.h"
+#include "pc/dosv.h"
+#include "pc/dpmi.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Text output in Shift-JIS: 8 x 16 half-width and 16 x 16 full-width cells,
 // glyphs fetched from the DOS/V font service as each is drawn.
-#include "platform/grx.h"
+#include "pc/grx.h"
 
 // Draws `text` with its first cell's top left at (x, y). `background` may be
 // GrNOCOLOR (transparent). Returns the extender's error code when the font

@@ -1,6 +1,6 @@
 #include "gui/mopat.h"
 
-#include "platform/grx.h"
+#include "pc/grx.h"
 
 // clang-format off
 char ru[kPointerWidth * kPointerHeight] = {

@@ -8,8 +8,8 @@
 
 #include "lyrics/lrc.h"
 #include "lyrics/lrc_wrd.h"
-#include "platform/cdrom.h"
-#include "platform/dosfs.h"
+#include "pc/cdrom.h"
+#include "pc/dosfs.h"
 #include "player/cdlist.h"
 
 namespace {

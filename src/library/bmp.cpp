@@ -9,8 +9,8 @@
 #include <new>
 
 #include "base/kwait.h"
-#include "platform/dosfs.h"
-#include "platform/grx.h"
+#include "pc/dosfs.h"
+#include "pc/grx.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "base/tok.h"
 #include "library/arrival_lyrics.h"
 #include "library/dos_lines.h"
-#include "platform/file_commit.h"
+#include "desktop/file_commit.h"
 #include "library/line_numbers.h"
 #include "library/text_fit.h"
 #include "library/wrd.h"
-#include "platform/dosfs.h"
+#include "pc/dosfs.h"
 #include "player/cdlist.h"
 
 namespace {

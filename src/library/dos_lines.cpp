@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/dosfs.h"
-#include "platform/line_feeds.h"
+#include "pc/dosfs.h"
+#include "base/line_feeds.h"
 
 namespace {
 // The most a reader keeps at first; a file that is smaller gets a buffer

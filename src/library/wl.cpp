@@ -10,8 +10,8 @@
 #include "base/kwait.h"
 #include "gui/kanji.h"
 #include "library/bmp.h"
-#include "platform/dosfs.h"
-#include "platform/grx.h"
+#include "pc/dosfs.h"
+#include "pc/grx.h"
 #include "player/cdlist.h"
 
 namespace {

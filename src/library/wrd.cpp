@@ -13,8 +13,8 @@
 #include "gui/kanji.h"
 #include "library/line_numbers.h"
 #include "library/text_fit.h"
-#include "platform/dosfs.h"
-#include "platform/grx.h"
+#include "pc/dosfs.h"
+#include "pc/grx.h"
 #include "player/cdctrl.h"
 #include "player/cdlist.h"
 

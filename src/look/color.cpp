@@ -6,8 +6,8 @@
 
 #include "base/kwait.h"
 #include "base/tok.h"
-#include "platform/dosfs.h"
-#include "platform/grx.h"
+#include "pc/dosfs.h"
+#include "pc/grx.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "gui/gui.h"
-#include "platform/dosfs.h"
-#include "platform/grx.h"
+#include "pc/dosfs.h"
+#include "pc/grx.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "base/main_window.h"
 #include "gui/gui.h"
 #include "gui/kanji.h"
-#include "platform/calendar.h"
+#include "pc/calendar.h"
 
 int32_t ID_Time_Plate = 0;
 int32_t ID_Time_Draw = 0;

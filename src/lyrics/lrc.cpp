@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "platform/bios.h"
-#include "platform/text_encoding.h"
+#include "pc/bios.h"
+#include "base/text_encoding.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "player/degi.h"
 #include "player/lh.h"
 #include "player/prog.h"
-#include "platform/media_remote.h"
+#include "desktop/media_remote.h"
 #include "sound/sbw.h"
 
 int32_t TrackSelect = 0;

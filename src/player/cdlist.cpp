@@ -6,7 +6,7 @@
 #include "base/tok.h"
 #include "cd/cdplay.h"
 #include "gui/kanji.h"
-#include "platform/cdrom.h"
+#include "pc/cdrom.h"
 
 CdlDisc CDL_List;
 const char DE_Title[] = "CD-TITLE";

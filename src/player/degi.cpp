@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/grx.h"
+#include "pc/grx.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "base/main_window.h"
 #include "cd/cdplay.h"
 #include "gui/gui.h"
-#include "platform/grx.h"
+#include "pc/grx.h"
 #include "player/cdlist.h"
 
 int32_t ID_LocateHead;

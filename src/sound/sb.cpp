@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "base/tok.h"
-#include "platform/bios.h"
-#include "platform/clock.h"
-#include "platform/cpu.h"
-#include "platform/dma.h"
-#include "platform/pic.h"
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/cpu.h"
+#include "pc/dma.h"
+#include "pc/pic.h"
 
 int sb_ioaddr = 0;
 int sb_irq = 0;

@@ -5,7 +5,7 @@
 // card's interrupt through two bounce buffers in conventional memory.
 #include <cstdint>
 
-#include "platform/dpmi.h"
+#include "pc/dpmi.h"
 
 constexpr uint32_t kSbBlockBytes = 16000;
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/tok.h"
-#include "platform/bios.h"
-#include "platform/clock.h"
-#include "platform/cpu.h"
-#include "platform/grx.h"
-#include "platform/sb16.h"
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/cpu.h"
+#include "pc/grx.h"
+#include "pc/sb16.h"
 #include "sound/sb.h"
 
 namespace {

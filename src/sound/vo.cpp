@@ -2,8 +2,8 @@
 
 #include "base/main_window.h"
 #include "gui/gui.h"
-#include "platform/cpu.h"
-#include "platform/grx.h"
+#include "pc/cpu.h"
+#include "pc/grx.h"
 #include "sound/sb.h"
 
 int32_t ID_SBvol_plate = 0;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/cdrom.h"
-#include "platform/machine.h"
-#include "platform/mscdex.h"
+#include "pc/cdrom.h"
+#include "pc/machine.h"
+#include "pc/mscdex.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "base/kwait.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
+#include "pc/clock.h"
+#include "pc/machine.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dosfs.h"
-#include "platform/machine.h"
+#include "pc/dosfs.h"
+#include "pc/machine.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cd_request_spy.h"
-#include "platform/clock.h"
-#include "platform/mscdex.h"
+#include "pc/clock.h"
+#include "pc/mscdex.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 

@@ -13,7 +13,7 @@
 
 #include "e2e/support_demo.h"
 #include "e2e/support_run.h"
-#include "platform/grx.h"
+#include "pc/grx.h"
 
 namespace {
 

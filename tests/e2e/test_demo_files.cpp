@@ -17,8 +17,8 @@
 #include "e2e/support_demo.h"
 #include "library/cdlfile.h"
 #include "library/wrd.h"
-#include "platform/cdrom.h"
-#include "platform/machine.h"
+#include "pc/cdrom.h"
+#include "pc/machine.h"
 #include "player/cdlist.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_commit.h"
+#include "desktop/file_commit.h"
 
 struct DiskFaults {
     int fail_at = 0;  // 1-based; 0: no step fails

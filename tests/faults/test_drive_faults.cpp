@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "disk_faults.h"
-#include "platform/cd_audio.h"
+#include "pc/cd_audio.h"
 #include "player/panel_machine.h"
-#include "platform/mscdex.h"
+#include "pc/mscdex.h"
 
 namespace {
 

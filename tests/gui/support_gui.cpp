@@ -1,10 +1,10 @@
 #include "gui/support_gui.h"
 
 #include "base/tok.h"
-#include "platform/clock.h"
-#include "platform/grx.h"
-#include "platform/machine.h"
-#include "platform/script.h"
+#include "pc/clock.h"
+#include "pc/grx.h"
+#include "pc/machine.h"
+#include "host/script.h"
 
 std::vector<GuiCall> gui_calls;
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "gui/kanji.h"
-#include "platform/dosv.h"
-#include "platform/dpmi.h"
-#include "platform/grx.h"
-#include "platform/machine.h"
+#include "pc/dosv.h"
+#include "pc/dpmi.h"
+#include "pc/grx.h"
+#include "pc/machine.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "gui/support_gui.h"
-#include "platform/bios.h"
-#include "platform/clock.h"
-#include "platform/grx.h"
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/grx.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "gui/support_gui.h"
-#include "platform/grx.h"
+#include "pc/grx.h"
 
 namespace {
 

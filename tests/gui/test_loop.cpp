@@ -9,10 +9,10 @@
 
 #include "gui/mopat.h"
 #include "gui/support_gui.h"
-#include "platform/bios.h"
-#include "platform/clock.h"
-#include "platform/grx.h"
-#include "platform/host.h"
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/grx.h"
+#include "host/host.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "gui/guimenu.h"
 #include "gui/support_gui.h"
-#include "platform/clock.h"
-#include "platform/grx.h"
+#include "pc/clock.h"
+#include "pc/grx.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "base/kwait.h"
 #include "gui/guisub2.h"
 #include "gui/support_gui.h"
-#include "platform/clock.h"
-#include "platform/grx.h"
+#include "pc/clock.h"
+#include "pc/grx.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "gui/kanji.h"
-#include "platform/bios.h"
-#include "platform/grx.h"
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "pc/bios.h"
+#include "pc/grx.h"
+#include "host/host.h"
+#include "pc/machine.h"
 #include "scratch_dir.h"
 
 namespace {

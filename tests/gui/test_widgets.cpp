@@ -4,9 +4,9 @@
 
 #include "gui/icons.h"
 #include "gui/support_gui.h"
-#include "platform/bios.h"
-#include "platform/clock.h"
-#include "platform/grx.h"
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/grx.h"
 
 namespace {
 

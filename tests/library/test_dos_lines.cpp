@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/tok.h"
-#include "platform/dosfs.h"
+#include "pc/dosfs.h"
 #include "scratch_dir.h"
 
 namespace {

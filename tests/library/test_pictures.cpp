@@ -12,8 +12,8 @@
 #include "library/bmp.h"
 #include "library/wl.h"
 #include "picture_files.h"
-#include "platform/grx.h"
-#include "platform/machine.h"
+#include "pc/grx.h"
+#include "pc/machine.h"
 #include "player/cdlist.h"
 #include "scratch_dir.h"
 

@@ -12,7 +12,7 @@
 #include "app/velcora.h"
 #include "gui/gui.h"
 #include "library_disc.h"
-#include "platform/grx.h"
+#include "pc/grx.h"
 #include "player/cdctrl.h"
 #include "player/cdlist.h"
 

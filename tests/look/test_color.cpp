@@ -8,9 +8,9 @@
 #include "base/tok.h"
 #include "look/ccange.h"
 #include "look/color.h"
-#include "platform/clock.h"
-#include "platform/grx.h"
-#include "platform/machine.h"
+#include "pc/clock.h"
+#include "pc/grx.h"
+#include "pc/machine.h"
 #include "scratch_dir.h"
 
 namespace {

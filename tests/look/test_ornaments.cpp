@@ -11,10 +11,10 @@
 #include "gui/kanji.h"
 #include "look/klogo.h"
 #include "look/time.h"
-#include "platform/calendar.h"
-#include "platform/clock.h"
-#include "platform/grx.h"
-#include "platform/machine.h"
+#include "pc/calendar.h"
+#include "pc/clock.h"
+#include "pc/grx.h"
+#include "pc/machine.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cd/cdplay.h"
-#include "platform/cdrom.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
+#include "pc/cdrom.h"
+#include "pc/clock.h"
+#include "pc/machine.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 

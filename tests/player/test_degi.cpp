@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/grx.h"
-#include "platform/machine.h"
+#include "pc/grx.h"
+#include "pc/machine.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "panel_machine.h"
-#include "platform/cdrom.h"
+#include "pc/cdrom.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "app/startup_checks.h"
 #include "app/velcora.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
+#include "pc/clock.h"
+#include "pc/machine.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "base/tok.h"
-#include "platform/bios.h"
-#include "platform/clock.h"
-#include "platform/cpu.h"
-#include "platform/dma.h"
-#include "platform/dpmi.h"
-#include "platform/machine.h"
-#include "platform/pic.h"
-#include "platform/sb16.h"
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/cpu.h"
+#include "pc/dma.h"
+#include "pc/dpmi.h"
+#include "pc/machine.h"
+#include "pc/pic.h"
+#include "pc/sb16.h"
 #include "sound/sbw.h"
 
 namespace {

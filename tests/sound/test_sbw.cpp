@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "base/tok.h"
-#include "platform/clock.h"
-#include "platform/cpu.h"
-#include "platform/dpmi.h"
-#include "platform/grx.h"
-#include "platform/machine.h"
-#include "platform/sb16.h"
+#include "pc/clock.h"
+#include "pc/cpu.h"
+#include "pc/dpmi.h"
+#include "pc/grx.h"
+#include "pc/machine.h"
+#include "pc/sb16.h"
 #include "sound/sb.h"
 #include "sound/vo.h"
 

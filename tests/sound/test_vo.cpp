@@ -10,10 +10,10 @@
 #include "app/velcora.h"
 #include "base/tok.h"
 #include "gui/gui.h"
-#include "platform/cpu.h"
-#include "platform/grx.h"
-#include "platform/machine.h"
-#include "platform/sb16.h"
+#include "pc/cpu.h"
+#include "pc/grx.h"
+#include "pc/machine.h"
+#include "pc/sb16.h"
 #include "sound/sb.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cdrom.h"
-#include "platform/machine.h"
+#include "pc/cdrom.h"
+#include "pc/machine.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 #include "tools/lrc2wrd/lrc2wrd.h"

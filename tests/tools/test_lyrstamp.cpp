@@ -7,8 +7,8 @@
 
 #include "cd/cdplay.h"
 #include "cd_request_spy.h"
-#include "platform/dosfs.h"
-#include "platform/script.h"
+#include "pc/dosfs.h"
+#include "host/script.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 

@@ -10,9 +10,9 @@
 #include "gui/guimenu.h"
 #include "gui/icons.h"
 #include "gui/mopat.h"
-#include "platform/dosfs.h"
-#include "platform/grx.h"
-#include "platform/machine.h"
+#include "pc/dosfs.h"
+#include "pc/grx.h"
+#include "pc/machine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // lrc2wrd track input.lrc output.wrd
 #include <cstdlib>
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "tools/lrc2wrd/lrc2wrd.h"
 
 int main(int argc, char** argv) {

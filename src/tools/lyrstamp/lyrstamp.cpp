@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "cd/cdplay.h"
-#include "platform/bios.h"
-#include "platform/dpmi.h"
-#include "platform/host.h"
+#include "pc/bios.h"
+#include "pc/dpmi.h"
+#include "host/host.h"
 #include "tools/wrdfile/track_run.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // lyrstamp track inputfile outputfile
-#include "platform/exit_signals.h"
-#include "platform/machine.h"
-#include "platform/script.h"
-#include "platform/terminal.h"
+#include "host/exit_signals.h"
+#include "pc/machine.h"
+#include "host/script.h"
+#include "host/terminal.h"
 #include "tools/lyrstamp/lyrstamp.h"
 
 int main(int argc, char** argv) {

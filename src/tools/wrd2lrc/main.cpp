@@ -1,7 +1,7 @@
 // wrd2lrc track input.wrd output.lrc
 #include <cstdlib>
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "tools/wrd2lrc/wrd2lrc.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/bios.h"
+#include "pc/bios.h"
 #include "tools/wrdfile/track_run.h"
 #include "tools/wrdfile/wrdfile.h"
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "cd/cdplay.h"
-#include "platform/bios.h"
-#include "platform/clock.h"
-#include "platform/dosfs.h"
-#include "platform/host.h"
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/dosfs.h"
+#include "host/host.h"
 
 namespace {
 

@@ -1,0 +1,93 @@
+#include "desktop/media_remote.h"
+
+#include <deque>
+#include <mutex>
+
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "host/host_events.h"
+#include "desktop/mpris.h"
+
+namespace {
+
+// A command older than this was sent while the program could not take it.
+constexpr uint64_t kStaleUs = 500000;
+// More presses than this between two takes are a held key's repeats.
+constexpr size_t kMostWaiting = 16;
+
+struct Waiting {
+    MediaRequest request;
+    uint64_t at_us;
+};
+
+std::mutex lock;
+std::deque<Waiting> waiting;
+bool quit_requested = false;
+
+enum class Service { not_started, on, off };
+Service service = Service::not_started;
+
+bool published = false;
+MediaShown last_shown;  // as published, Shift-JIS
+MediaShown shown_utf8;  // as the bus tells it
+
+bool same_texts(const MediaShown& a, const MediaShown& b) {
+    return a.title == b.title && a.album == b.album && a.artist == b.artist;
+}
+
+bool same_values(const MediaShown& a, const MediaShown& b) {
+    return a.status == b.status && a.disc == b.disc && a.track == b.track && a.track_start == b.track_start &&
+           a.track_frames == b.track_frames && a.head == b.head && a.can_go_next == b.can_go_next;
+}
+
+}  // namespace
+
+void media_publish(const MediaShown& shown) {
+    if (service == Service::not_started) {
+        service = !clock_is_virtual() && mpris_start() ? Service::on : Service::off;
+    }
+    if (service == Service::off) return;
+    const bool texts_changed = !published || !same_texts(shown, last_shown);
+    if (!texts_changed && same_values(shown, last_shown)) return;
+    // Texts are converted only when they change: the poll publishes ten times a second.
+    MediaShown utf8 = shown;
+    utf8.title = texts_changed ? sjis_to_utf8(shown.title) : shown_utf8.title;
+    utf8.album = texts_changed ? sjis_to_utf8(shown.album) : shown_utf8.album;
+    utf8.artist = texts_changed ? sjis_to_utf8(shown.artist) : shown_utf8.artist;
+    shown_utf8 = utf8;
+    last_shown = shown;
+    published = true;
+    mpris_show(shown_utf8);
+}
+
+MediaRequest media_take_request() {
+    std::lock_guard guard(lock);
+    if (quit_requested) {
+        quit_requested = false;
+        host_close();
+    }
+    if (waiting.empty()) return {};
+    const uint64_t now = clock_now_us();
+    while (!waiting.empty() && now - waiting.front().at_us > kStaleUs) waiting.pop_front();
+    if (waiting.empty()) return {};
+    const MediaRequest request = waiting.front().request;
+    waiting.pop_front();
+    return request;
+}
+
+void media_remote_push(MediaRequest request) {
+    {
+        std::lock_guard guard(lock);
+        if (waiting.size() >= kMostWaiting) return;
+        waiting.push_back({request, clock_now_us()});
+    }
+    host_wake();
+}
+
+void media_remote_quit() {
+    {
+        std::lock_guard guard(lock);
+        quit_requested = true;
+    }
+    host_wake();
+}

@@ -1,0 +1,355 @@
+#include "desktop/mpris.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr char kPath[] = "/org/mpris/MediaPlayer2";
+constexpr char kRootInterface[] = "org.mpris.MediaPlayer2";
+constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
+constexpr char kBusName[] = "org.mpris.MediaPlayer2.velcora";
+constexpr char kNoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+constexpr int64_t kFramesPerSecond = 75;
+constexpr int64_t kUsPerSecond = 1000000;
+
+struct Service {
+    sd_bus* bus = nullptr;
+    int wake_fd = -1;
+    std::thread thread;
+    std::mutex lock;
+    MediaShown shown;       // guarded by lock
+    bool stopping = false;  // guarded by lock
+    MediaShown signalled;   // the bus thread's: as the last signal told it
+};
+
+Service service;
+
+// Far beyond any disc either way, and no overflow in the arithmetic below.
+constexpr int64_t kLongestUs = int64_t(1) << 40;
+
+int64_t frames_to_us(int64_t frames) { return frames * kUsPerSecond / kFramesPerSecond; }
+int64_t us_to_frames(int64_t us) {
+    return std::clamp(us, -kLongestUs, kLongestUs) * kFramesPerSecond / kUsPerSecond;
+}
+
+MediaShown now_shown() {
+    std::lock_guard guard(service.lock);
+    return service.shown;
+}
+
+std::string track_id(int track) {
+    return track == 0 ? kNoTrack : "/org/velcora/track/" + std::to_string(track);
+}
+
+const char* status_name(MediaStatus status) {
+    switch (status) {
+        case MediaStatus::playing: return "Playing";
+        case MediaStatus::paused: return "Paused";
+        case MediaStatus::stopped: break;
+    }
+    return "Stopped";
+}
+
+// The time into the shown track; a stopped player stands at its start.
+int32_t frames_into_track(const MediaShown& s) {
+    if (s.status == MediaStatus::stopped || s.track == 0) return 0;
+    return std::clamp(s.head - s.track_start, 0, s.track_frames);
+}
+
+int64_t position_us(const MediaShown& s) { return frames_to_us(frames_into_track(s)); }
+
+// The player's properties a change of `before` to `after` touches.
+std::vector<const char*> changed_properties(const MediaShown& before, const MediaShown& after) {
+    std::vector<const char*> names;
+    if (before.status != after.status) names.push_back("PlaybackStatus");
+    if (before.track != after.track || before.track_frames != after.track_frames || before.title != after.title ||
+        before.album != after.album || before.artist != after.artist) {
+        names.push_back("Metadata");
+    }
+    if (before.can_go_next != after.can_go_next) names.push_back("CanGoNext");
+    if (before.disc != after.disc) {
+        for (const char* name : {"CanGoPrevious", "CanPlay", "CanPause", "CanSeek"}) names.push_back(name);
+    }
+    return names;
+}
+
+// --- properties --------------------------------------------------------------
+
+template <bool kValue>
+int get_constant_bool(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "b", kValue);
+}
+
+int get_identity(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", "Velcora");
+}
+
+int get_desktop_entry(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", "velcora");
+}
+
+int get_empty_list(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "as", 0);
+}
+
+int get_rate(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "d", 1.0);
+}
+
+int get_status(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", status_name(now_shown().status));
+}
+
+int get_position(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "x", position_us(now_shown()));
+}
+
+int get_can_go_next(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    const MediaShown s = now_shown();
+    return sd_bus_message_append(reply, "b", s.disc && s.can_go_next);
+}
+
+// Play, pause, previous and seek all have a meaning while a disc is in.
+int get_disc_in(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "b", now_shown().disc);
+}
+
+int append_entry(sd_bus_message* reply, const char* key, const char* type, auto... values) {
+    return sd_bus_message_append(reply, "{sv}", key, type, values...);
+}
+
+int get_metadata(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    const MediaShown s = now_shown();
+    const std::string id = track_id(s.track);
+    int r = sd_bus_message_open_container(reply, 'a', "{sv}");
+    if (r >= 0) r = append_entry(reply, "mpris:trackid", "o", id.c_str());
+    if (r >= 0 && s.track != 0) {
+        if (r >= 0) r = append_entry(reply, "xesam:title", "s", s.title.c_str());
+        if (r >= 0) r = append_entry(reply, "xesam:album", "s", s.album.c_str());
+        if (r >= 0) r = append_entry(reply, "xesam:artist", "as", 1, s.artist.c_str());
+        if (r >= 0) r = append_entry(reply, "xesam:trackNumber", "i", s.track);
+        if (r >= 0) r = append_entry(reply, "mpris:length", "x", frames_to_us(s.track_frames));
+    }
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    return r;
+}
+
+// --- methods -----------------------------------------------------------------
+
+template <MediaCommand kCommand>
+int press(sd_bus_message* call, void*, sd_bus_error*) {
+    media_remote_push({.command = kCommand});
+    return sd_bus_reply_method_return(call, "");
+}
+
+int raise_window(sd_bus_message* call, void*, sd_bus_error*) { return sd_bus_reply_method_return(call, ""); }
+
+int quit(sd_bus_message* call, void*, sd_bus_error*) {
+    media_remote_quit();
+    return sd_bus_reply_method_return(call, "");
+}
+
+// A play request from `target` frames into the shown track, as a click on
+// the position bar makes one; past the track's end is the next track.
+void seek_in_track(const MediaShown& s, int64_t target) {
+    if (target >= s.track_frames) {
+        media_remote_push({.command = MediaCommand::next});
+        return;
+    }
+    media_remote_push({.command = MediaCommand::seek, .seek_to = s.track_start + int32_t(std::max<int64_t>(target, 0))});
+}
+
+int seek(sd_bus_message* call, void*, sd_bus_error*) {
+    int64_t offset_us = 0;
+    const int r = sd_bus_message_read(call, "x", &offset_us);
+    if (r < 0) return r;
+    const MediaShown s = now_shown();
+    if (s.disc && s.track != 0) seek_in_track(s, frames_into_track(s) + us_to_frames(offset_us));
+    return sd_bus_reply_method_return(call, "");
+}
+
+int set_position(sd_bus_message* call, void*, sd_bus_error*) {
+    const char* id = nullptr;
+    int64_t at_us = 0;
+    const int r = sd_bus_message_read(call, "ox", &id, &at_us);
+    if (r < 0) return r;
+    // A position for another track than the one shown, or outside it, is ignored.
+    const MediaShown s = now_shown();
+    if (s.disc && s.track != 0 && track_id(s.track) == id && at_us >= 0 && at_us <= frames_to_us(s.track_frames)) {
+        seek_in_track(s, us_to_frames(at_us));
+    }
+    return sd_bus_reply_method_return(call, "");
+}
+
+int open_uri(sd_bus_message*, void*, sd_bus_error* error) {
+    return sd_bus_error_set_const(error, SD_BUS_ERROR_NOT_SUPPORTED, "Velcora plays the disc in its drive");
+}
+
+constexpr uint64_t kConst = SD_BUS_VTABLE_PROPERTY_CONST;
+constexpr uint64_t kSignalled = SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE;
+constexpr uint64_t kMethod = SD_BUS_VTABLE_UNPRIVILEGED;
+
+const sd_bus_vtable root_vtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Raise", "", "", raise_window, kMethod),
+    SD_BUS_METHOD("Quit", "", "", quit, kMethod),
+    SD_BUS_PROPERTY("CanQuit", "b", get_constant_bool<true>, 0, kConst),
+    SD_BUS_PROPERTY("CanRaise", "b", get_constant_bool<false>, 0, kConst),
+    SD_BUS_PROPERTY("HasTrackList", "b", get_constant_bool<false>, 0, kConst),
+    SD_BUS_PROPERTY("Identity", "s", get_identity, 0, kConst),
+    SD_BUS_PROPERTY("DesktopEntry", "s", get_desktop_entry, 0, kConst),
+    SD_BUS_PROPERTY("SupportedUriSchemes", "as", get_empty_list, 0, kConst),
+    SD_BUS_PROPERTY("SupportedMimeTypes", "as", get_empty_list, 0, kConst),
+    SD_BUS_VTABLE_END,
+};
+
+const sd_bus_vtable player_vtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Next", "", "", press<MediaCommand::next>, kMethod),
+    SD_BUS_METHOD("Previous", "", "", press<MediaCommand::previous>, kMethod),
+    SD_BUS_METHOD("Pause", "", "", press<MediaCommand::pause>, kMethod),
+    SD_BUS_METHOD("PlayPause", "", "", press<MediaCommand::play_pause>, kMethod),
+    SD_BUS_METHOD("Stop", "", "", press<MediaCommand::stop>, kMethod),
+    SD_BUS_METHOD("Play", "", "", press<MediaCommand::play>, kMethod),
+    SD_BUS_METHOD("Seek", "x", "", seek, kMethod),
+    SD_BUS_METHOD("SetPosition", "ox", "", set_position, kMethod),
+    SD_BUS_METHOD("OpenUri", "s", "", open_uri, kMethod),
+    SD_BUS_PROPERTY("PlaybackStatus", "s", get_status, 0, kSignalled),
+    SD_BUS_PROPERTY("Rate", "d", get_rate, 0, kConst),
+    SD_BUS_PROPERTY("MinimumRate", "d", get_rate, 0, kConst),
+    SD_BUS_PROPERTY("MaximumRate", "d", get_rate, 0, kConst),
+    SD_BUS_PROPERTY("Metadata", "a{sv}", get_metadata, 0, kSignalled),
+    // The position moves without signals, as the interface asks.
+    SD_BUS_PROPERTY("Position", "x", get_position, 0, 0),
+    SD_BUS_PROPERTY("CanGoNext", "b", get_can_go_next, 0, kSignalled),
+    SD_BUS_PROPERTY("CanGoPrevious", "b", get_disc_in, 0, kSignalled),
+    SD_BUS_PROPERTY("CanPlay", "b", get_disc_in, 0, kSignalled),
+    SD_BUS_PROPERTY("CanPause", "b", get_disc_in, 0, kSignalled),
+    SD_BUS_PROPERTY("CanSeek", "b", get_disc_in, 0, kSignalled),
+    SD_BUS_PROPERTY("CanControl", "b", get_constant_bool<true>, 0, kConst),
+    SD_BUS_VTABLE_END,
+};
+
+// --- the bus thread ----------------------------------------------------------
+
+void signal_changes() {
+    const MediaShown now = now_shown();
+    std::vector<const char*> names = changed_properties(service.signalled, now);
+    service.signalled = now;
+    if (names.empty()) return;
+    names.push_back(nullptr);
+    sd_bus_emit_properties_changed_strv(service.bus, kPath, kPlayerInterface, const_cast<char**>(names.data()));
+}
+
+// Milliseconds until sd-bus's next deadline (a call's timeout), -1 for none.
+int bus_timeout_ms() {
+    uint64_t until = 0;
+    if (sd_bus_get_timeout(service.bus, &until) <= 0 || until == UINT64_MAX) return -1;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t now_us = uint64_t(now.tv_sec) * 1000000 + uint64_t(now.tv_nsec) / 1000;
+    return until <= now_us ? 0 : int(std::min<uint64_t>((until - now_us + 999) / 1000, INT32_MAX));
+}
+
+// Sleeps until the bus or the program has something; a lost bus ends the
+// service and the program plays on without it.
+void serve() {
+    for (;;) {
+        int r;
+        while ((r = sd_bus_process(service.bus, nullptr)) > 0) {
+        }
+        if (r < 0) return;
+        pollfd fds[2] = {{sd_bus_get_fd(service.bus), short(sd_bus_get_events(service.bus)), 0},
+                         {service.wake_fd, POLLIN, 0}};
+        if (poll(fds, 2, bus_timeout_ms()) < 0 && errno != EINTR) return;
+        if ((fds[1].revents & POLLIN) == 0) continue;
+        uint64_t count;
+        if (read(service.wake_fd, &count, sizeof count) < 0 && errno != EAGAIN) return;
+        {
+            std::lock_guard guard(service.lock);
+            if (service.stopping) return;
+        }
+        signal_changes();
+    }
+}
+
+void wake_thread() {
+    const uint64_t one = 1;
+    if (write(service.wake_fd, &one, sizeof one) < 0) {
+        // The counter is already raised: the thread wakes anyway.
+    }
+}
+
+void stop() {
+    {
+        std::lock_guard guard(service.lock);
+        service.stopping = true;
+    }
+    wake_thread();
+    service.thread.join();
+    sd_bus_flush_close_unref(service.bus);
+    close(service.wake_fd);
+}
+
+bool take_name() {
+    if (sd_bus_request_name(service.bus, kBusName, 0) >= 0) return true;
+    const std::string instance = std::string(kBusName) + ".instance" + std::to_string(getpid());
+    return sd_bus_request_name(service.bus, instance.c_str(), 0) >= 0;
+}
+
+bool connect_bus() {
+    const int r = sd_bus_open_user(&service.bus);
+    if (r >= 0 &&
+        sd_bus_add_object_vtable(service.bus, nullptr, kPath, kRootInterface, root_vtable, nullptr) >= 0 &&
+        sd_bus_add_object_vtable(service.bus, nullptr, kPath, kPlayerInterface, player_vtable, nullptr) >= 0 &&
+        take_name()) {
+        return true;
+    }
+    // No bus at all is a console's normal state; a named bus that fails is news.
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) {
+        std::fprintf(stderr, "%s: no media controls: the session bus cannot be reached (%s)\n",
+                     program_invocation_short_name, std::strerror(r < 0 ? -r : EIO));
+    }
+    service.bus = sd_bus_flush_close_unref(service.bus);
+    return false;
+}
+
+}  // namespace
+
+bool mpris_start() {
+    if (!connect_bus()) return false;
+    service.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (service.wake_fd < 0) {
+        service.bus = sd_bus_flush_close_unref(service.bus);
+        return false;
+    }
+    service.thread = std::thread(serve);
+    std::atexit(stop);
+    return true;
+}
+
+void mpris_show(const MediaShown& shown) {
+    bool news;
+    {
+        std::lock_guard guard(service.lock);
+        news = !changed_properties(service.shown, shown).empty();
+        service.shown = shown;
+    }
+    // The position alone is only read, never signalled: no wake for it.
+    if (news) wake_thread();
+}

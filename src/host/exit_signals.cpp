@@ -1,0 +1,47 @@
+#include "host/exit_signals.h"
+
+#include <csignal>
+#include <iterator>
+
+#include "host/host_events.h"
+
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile sig_atomic_t seen = 0;       // a signal came: the next one ends at once
+volatile sig_atomic_t requested = 0;  // it waits to be served
+struct sigaction before[std::size(kSignals)];
+
+// Only async-signal-safe work here: a flag, or the old handler and a raise.
+void on_signal(int signal) {
+    if (seen == 0) {
+        seen = 1;
+        requested = 1;
+        return;
+    }
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        if (kSignals[i] != signal) continue;
+        if (before[i].sa_handler != SIG_DFL && before[i].sa_handler != SIG_IGN && !(before[i].sa_flags & SA_SIGINFO)) {
+            before[i].sa_handler(signal);
+        }
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}  // namespace
+
+void exit_signals_install() {
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &before[i]);
+}
+
+void exit_signals_serve() {
+    if (requested == 0) return;
+    requested = 0;
+    host_close();
+}

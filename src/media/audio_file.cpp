@@ -1,0 +1,165 @@
+#include "media/audio_file.h"
+
+#include <samplerate.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "media/disc_source.h"
+
+namespace {
+
+// The first two channels of `wide` (`channels` a frame) as a stereo pair.
+template <typename Sample>
+void to_pair(const Sample* wide, int channels, int64_t frames, Sample* pair) {
+    for (int64_t i = 0; i < frames; ++i) {
+        pair[2 * i] = wide[i * channels];
+        pair[2 * i + 1] = wide[i * channels + (channels > 1 ? 1 : 0)];
+    }
+}
+
+// An open file read as frames of `Sample` (16-bit integers, or floats for
+// the converter).
+template <typename Sample>
+class SoundFile : public AudioFile {
+public:
+    SoundFile(SNDFILE* sound, const SF_INFO& info) : sound_(sound), info_(info) {}
+    ~SoundFile() override { sf_close(sound_); }
+    SoundFile(const SoundFile&) = delete;
+    SoundFile& operator=(const SoundFile&) = delete;
+
+protected:
+    // Up to `frames` frames as a stereo pair from where the file stands;
+    // returns how many were read.
+    int64_t read_pairs(Sample* pair, int64_t frames) {
+        if (info_.channels == 2) return readf(pair, frames);
+        wide_.resize(size_t(frames * info_.channels));
+        int64_t got = readf(wide_.data(), frames);
+        to_pair(wide_.data(), info_.channels, got, pair);
+        return got;
+    }
+    bool seek(int64_t frame) { return frame < info_.frames && sf_seek(sound_, frame, SEEK_SET) >= 0; }
+
+    SNDFILE* sound_;
+    SF_INFO info_;
+
+private:
+    int64_t readf(int16_t* out, int64_t frames) { return sf_readf_short(sound_, out, frames); }
+    int64_t readf(float* out, int64_t frames) { return sf_readf_float(sound_, out, frames); }
+    std::vector<Sample> wide_;
+};
+
+class CdRateFile final : public SoundFile<int16_t> {
+public:
+    using SoundFile::SoundFile;
+    int64_t frames() const override { return info_.frames; }
+    void read(int64_t frame, int count, int16_t* stereo) override {
+        if (seek(frame)) read_pairs(stereo, count);
+    }
+};
+
+// The converter runs on from one read to the next, so a play that reads
+// sector after sector hears one continuous stream; a read elsewhere (a
+// seek) starts it afresh from the input frame at that time.
+class ResampledFile final : public SoundFile<float> {
+public:
+    ResampledFile(SNDFILE* sound, const SF_INFO& info, SRC_STATE* converter)
+        : SoundFile(sound, info), converter_(converter), ratio_(double(kSampleRate) / info.samplerate) {}
+    ~ResampledFile() override { src_delete(converter_); }
+    ResampledFile(const ResampledFile&) = delete;
+    ResampledFile& operator=(const ResampledFile&) = delete;
+
+    // A file may claim a length no disc holds (libsndfile gives the largest
+    // count for one it cannot measure): counted as long as a count can be
+    // without overflow, the folder refuses it as too long for the disc.
+    int64_t frames() const override {
+        const int64_t frames = std::min<int64_t>(info_.frames, INT64_MAX / kSampleRate - info_.samplerate);
+        return (frames * kSampleRate + info_.samplerate - 1) / info_.samplerate;
+    }
+
+    void read(int64_t frame, int count, int16_t* stereo) override {
+        if (frame != next_frame_) restart(frame);
+        out_.resize(size_t(count) * 2);
+        int produced = convert(out_.data(), count);
+        src_float_to_short_array(out_.data(), stereo, produced * 2);
+        next_frame_ = frame + count;
+    }
+
+private:
+    static constexpr int64_t kBlockFrames = 4096;
+    // Input frames the converter hears before the first frame wanted, so its
+    // filter is filled as in a play from the start.
+    static constexpr int64_t kLeadInFrames = 64;
+
+    // Converts up to `count` frames into `out`; returns how many there were.
+    int convert(float* out, int count) {
+        int produced = 0;
+        while (produced < count) {
+            if (pending_ == 0 && !input_ended_) refill();
+            SRC_DATA step{};
+            step.data_in = in_.data() + (in_.size() / 2 - size_t(pending_)) * 2;
+            step.input_frames = long(pending_);
+            step.data_out = out + size_t(produced) * 2;
+            step.output_frames = count - produced;
+            step.src_ratio = ratio_;
+            step.end_of_input = input_ended_ ? 1 : 0;
+            if (src_process(converter_, &step) != 0) break;
+            pending_ -= step.input_frames_used;
+            produced += int(step.output_frames_gen);
+            if (input_ended_ && step.output_frames_gen == 0) break;
+        }
+        return produced;
+    }
+
+    // Starts the converter at an input frame that falls exactly on an output
+    // frame, a little before `frame`, and converts up to it, so a seek hears
+    // the same samples as a play that got there in order.
+    void restart(int64_t frame) {
+        int64_t common = std::gcd(int64_t(info_.samplerate), int64_t(kSampleRate));
+        int64_t in_step = info_.samplerate / common, out_step = kSampleRate / common;
+        int64_t steps = std::max<int64_t>(0, frame / out_step - (kLeadInFrames + in_step - 1) / in_step);
+        src_reset(converter_);
+        pending_ = 0;
+        in_.clear();
+        input_ended_ = !seek(steps * in_step);
+        std::vector<float> skipped(size_t(frame - steps * out_step) * 2);
+        convert(skipped.data(), int(skipped.size() / 2));
+    }
+
+    void refill() {
+        in_.resize(size_t(kBlockFrames) * 2);
+        pending_ = read_pairs(in_.data(), kBlockFrames);
+        in_.resize(size_t(pending_) * 2);
+        if (pending_ == 0) input_ended_ = true;
+    }
+
+    SRC_STATE* converter_;
+    double ratio_;
+    int64_t next_frame_ = -1;
+    std::vector<float> in_;  // the last block read; its last `pending_` frames not yet converted
+    int64_t pending_ = 0;
+    bool input_ended_ = false;
+    std::vector<float> out_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioFile> AudioFile::open(const std::string& path, std::string* error) {
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
+    if (sound == nullptr) {
+        *error = sf_strerror(nullptr);
+        return nullptr;
+    }
+    if (info.samplerate == kSampleRate) return std::make_unique<CdRateFile>(sound, info);
+    int problem = 0;
+    SRC_STATE* converter = info.samplerate > 0 ? src_new(SRC_SINC_MEDIUM_QUALITY, 2, &problem) : nullptr;
+    if (converter == nullptr) {
+        *error = "cannot resample from " + std::to_string(info.samplerate) + " Hz";
+        sf_close(sound);
+        return nullptr;
+    }
+    return std::make_unique<ResampledFile>(sound, info, converter);
+}

@@ -1,0 +1,68 @@
+#include "media/disc_texts.h"
+
+#include "pc/bios.h"
+
+namespace {
+
+constexpr const char* kBlanks = " \t\r\n";
+
+// C0 controls, DEL, and the C1 controls (U+0080 to U+009F, C2 80 to C2 9F).
+bool has_control(const std::string& utf8) {
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) return true;
+    }
+    return false;
+}
+
+class Converter {
+public:
+    Converter(const std::string& name, std::vector<std::string>* problems) : name_(name), problems_(problems) {}
+
+    std::string operator()(std::string text, const std::string& what) {
+        size_t nul = text.find('\0');
+        if (nul != std::string::npos) {
+            problems_->push_back(name_ + ": " + what + " holds a NUL byte; what follows it is left out");
+            text.resize(nul);
+        }
+        size_t begin = text.find_first_not_of(kBlanks);
+        if (begin == std::string::npos) return {};
+        text = text.substr(begin, text.find_last_not_of(kBlanks) - begin + 1);
+        if (has_control(text)) {
+            problems_->push_back(name_ + ": " + what + " holds control characters, no text; it is left out");
+            return {};
+        }
+        int missing = 0;
+        std::string sjis = utf8_to_sjis(text, &missing);
+        lacking_ += missing;
+        return sjis;
+    }
+
+    void tell_lacking() const {
+        if (lacking_ == 0) return;
+        problems_->push_back(name_ + ": " + std::to_string(lacking_) + (lacking_ == 1 ? " character" : " characters") +
+                             " of the disc's texts that Shift-JIS lacks show" + (lacking_ == 1 ? "s" : "") +
+                             " as \"?\"");
+    }
+
+private:
+    const std::string& name_;
+    std::vector<std::string>* problems_;
+    int lacking_ = 0;
+};
+
+}  // namespace
+
+DiscTexts disc_texts_in_sjis(const DiscTexts& utf8, const std::string& name, std::vector<std::string>* problems) {
+    Converter convert(name, problems);
+    DiscTexts sjis;
+    sjis.title = convert(utf8.title, "the title");
+    sjis.performer = convert(utf8.performer, "the performer");
+    for (const auto& [track, title] : utf8.track_titles) {
+        std::string text = convert(title, "the title of track " + std::to_string(track));
+        if (!text.empty()) sjis.track_titles[track] = text;
+    }
+    convert.tell_lacking();
+    return sjis;
+}

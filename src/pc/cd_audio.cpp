@@ -1,0 +1,218 @@
+#include "pc/cd_audio.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/audio_device.h"
+#include "host/host.h"
+#include "host/live_audio.h"
+#include "pc/sb16.h"
+
+namespace {
+
+// --- the timeline: every play the drive made, on the machine's samples ------
+
+struct Segment {
+    std::shared_ptr<DiscSource> disc;
+    int32_t start = 0;
+    uint64_t begin = 0;  // machine sample of the play's first frame
+    uint64_t end = 0;    // machine sample just past its last
+};
+
+// Enough history for every reader that keeps up with the clock.
+constexpr size_t kHistory = 16;
+
+// The run of sectors read last. The readers of the timeline (the card's CD
+// input at every measurement, the WAV output) move forward with the clock,
+// so the disc is read a second at a time, into the same buffer.
+class SectorCache {
+public:
+    SectorCache() : samples_(size_t(kSectors) * kFramesPerSector * 2) {}
+
+    // The stereo frames of one sector.
+    const int16_t* sector(const std::shared_ptr<DiscSource>& disc, int32_t sector) {
+        if (disc != disc_ || sector < first_ || sector >= first_ + kSectors) {
+            disc_ = disc;
+            first_ = sector;
+            disc->read_audio(sector, kSectors, samples_.data());
+        }
+        return samples_.data() + size_t(sector - first_) * kFramesPerSector * 2;
+    }
+
+private:
+    static constexpr int kSectors = kSectorsPerSecond;
+    std::vector<int16_t> samples_;
+    std::shared_ptr<DiscSource> disc_;
+    int32_t first_ = 0;
+};
+
+class Timeline {
+public:
+    void play(std::shared_ptr<DiscSource> disc, int32_t start, int32_t sectors, uint64_t at) {
+        stop(at);
+        segments_.push_back({std::move(disc), start, at, at + uint64_t(sectors) * kFramesPerSector});
+        if (segments_.size() > kHistory) segments_.pop_front();
+    }
+    void stop(uint64_t at) {
+        if (!segments_.empty()) segments_.back().end = std::clamp(at, segments_.back().begin, segments_.back().end);
+    }
+    void render(uint64_t first, size_t frames, int16_t* stereo) {
+        std::memset(stereo, 0, frames * 2 * sizeof(int16_t));
+        uint64_t last = first + frames;
+        for (const Segment& segment : segments_) {
+            for (uint64_t at = std::max(first, segment.begin); at < std::min(last, segment.end);) {
+                const uint64_t offset = at - segment.begin;
+                const size_t skip = size_t(offset % kFramesPerSector);
+                const size_t count = size_t(std::min<uint64_t>(kFramesPerSector - skip, std::min(last, segment.end) - at));
+                const int16_t* sector = cache_.sector(segment.disc, segment.start + int32_t(offset / kFramesPerSector));
+                std::memcpy(stereo + (at - first) * 2, sector + skip * 2, count * 2 * sizeof(int16_t));
+                at += count;
+            }
+        }
+    }
+    // No play sounds at or after `sample`.
+    bool silent_from(uint64_t sample) const { return segments_.empty() || segments_.back().end <= sample; }
+    // One frame; silence where nothing played.
+    void frame(uint64_t sample, int16_t* stereo) {
+        stereo[0] = stereo[1] = 0;
+        for (const Segment& segment : segments_) {
+            if (sample < segment.begin || sample >= segment.end) continue;
+            const uint64_t offset = sample - segment.begin;
+            const int16_t* sector = cache_.sector(segment.disc, segment.start + int32_t(offset / kFramesPerSector));
+            const size_t skip = size_t(offset % kFramesPerSector);
+            stereo[0] = sector[skip * 2];
+            stereo[1] = sector[skip * 2 + 1];
+        }
+    }
+
+private:
+    std::deque<Segment> segments_;
+    SectorCache cache_;
+};
+
+// The machine's output hears the CD through the mixer's CD volume.
+void apply_cd_volume(int16_t* stereo, size_t frames) {
+    int left = 31, right = 31;
+    sb16_cd_volume(&left, &right);
+    scale_frames(stereo, frames, sb16_level_gain(left), sb16_level_gain(right));
+}
+
+// --- a WAV file of the machine's output --------------------------------------
+
+class WavOutput {
+public:
+    explicit WavOutput(const std::string& path) : path_(path) {
+        SF_INFO info{};
+        info.samplerate = kSampleRate;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        file_ = sf_open(path.c_str(), SFM_WRITE, &info);
+        if (file_ == nullptr) {
+            std::fprintf(stderr, "audio: %s: %s; the disc plays silently\n", path.c_str(), sf_strerror(nullptr));
+            return;
+        }
+        // The header stays valid after every write, so a run that ends
+        // abruptly still leaves a playable file.
+        sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    }
+    ~WavOutput() {
+        if (file_ != nullptr) sf_close(file_);
+    }
+    WavOutput(const WavOutput&) = delete;
+    WavOutput& operator=(const WavOutput&) = delete;
+
+    void write_up_to(uint64_t sample, Timeline& timeline) {
+        if (file_ == nullptr) return;
+        while (written_ < sample) {
+            size_t frames = size_t(std::min<uint64_t>(kChunkFrames, sample - written_));
+            timeline.render(written_, frames, chunk_.data());
+            apply_cd_volume(chunk_.data(), frames);
+            sf_writef_short(file_, chunk_.data(), sf_count_t(frames));
+            written_ += frames;
+        }
+    }
+
+private:
+    static constexpr size_t kChunkFrames = 8192;
+    std::vector<int16_t> chunk_ = std::vector<int16_t>(kChunkFrames * 2);
+    std::string path_;
+    SNDFILE* file_ = nullptr;
+    uint64_t written_ = 0;
+};
+
+// --- module state ------------------------------------------------------------
+
+Timeline timeline;
+WavOutput* wav = nullptr;
+
+// The speakers hear the CD through the mixer's CD volume too; the mixer says
+// when it moves.
+void follow_cd_volume() {
+    int left = 31, right = 31;
+    sb16_cd_volume(&left, &right);
+    live_audio_set_gain(sb16_level_gain(left), sb16_level_gain(right));
+}
+
+void start_live(LiveDevice device) {
+    int left = 31, right = 31;
+    sb16_cd_volume(&left, &right);
+    if (live_audio_start(device, sb16_level_gain(left), sb16_level_gain(right))) {
+        sb16_set_cd_volume_listener(follow_cd_volume);
+    }
+}
+
+}  // namespace
+
+void cd_audio_init() {
+    const char* setting = std::getenv("VELCORA_AUDIO");
+    std::string value = setting != nullptr && *setting != '\0' ? setting : (host_headless() ? "off" : "sdl");
+    if (value.starts_with("wav:") && value.size() > 4) {
+        wav = new WavOutput(value.substr(4));
+    } else if (value == "sdl") {
+        start_live(LiveDevice::system_default);
+    } else if (value == "pulse") {
+        start_live(LiveDevice::pulse);
+    } else if (value != "off") {
+        std::fprintf(stderr, "audio: VELCORA_AUDIO=%s is not sdl, pulse, off or wav:PATH; the disc plays silently\n",
+                     value.c_str());
+    }
+}
+
+void cd_audio_shutdown(uint64_t now_us) {
+    cd_audio_advance(now_us);
+    delete wav;
+    wav = nullptr;
+    sb16_set_cd_volume_listener(nullptr);
+    live_audio_end();
+}
+
+void cd_audio_play(std::shared_ptr<DiscSource> disc, int32_t start, int32_t sectors, uint64_t at_us) {
+    cd_audio_advance(at_us);
+    live_audio_play(disc, start, sectors);
+    timeline.play(std::move(disc), start, sectors, sample_at(at_us));
+}
+
+void cd_audio_stop(uint64_t at_us) {
+    cd_audio_advance(at_us);
+    live_audio_stop();
+    timeline.stop(sample_at(at_us));
+}
+
+void cd_audio_advance(uint64_t now_us) {
+    if (wav != nullptr) wav->write_up_to(sample_at(now_us), timeline);
+}
+
+void cd_audio_line(uint64_t first, size_t frames, int16_t* stereo) { timeline.render(first, frames, stereo); }
+
+bool cd_audio_silent_from(uint64_t us) { return timeline.silent_from(sample_at(us)); }
+
+void cd_audio_heard(uint64_t start_us, uint32_t period_us, int16_t* frames, int count) {
+    for (int i = 0; i < count; ++i) timeline.frame(sample_at(start_us + uint64_t(period_us) * uint64_t(i)), frames + 2 * i);
+}

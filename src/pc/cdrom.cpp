@@ -1,0 +1,231 @@
+#include "pc/cdrom.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/cd_audio.h"
+#include "pc/clock.h"
+#include "media/disc_device.h"
+#include "media/disc_folder.h"
+#include "media/disc_image.h"
+#include "media/disc_texts.h"
+
+namespace {
+
+// What the drive loads at each closing of its tray.
+struct Contents {
+    std::vector<std::string> discs;  // sheets and album folders; a changer cycles through them
+    size_t next = 0;
+    std::string device;
+};
+
+struct Play {
+    bool running = false;
+    int32_t start = 0;
+    int32_t sectors = 0;
+    uint64_t began_us = 0;
+};
+
+// A disc inserted in place of another waits at the open tray until a
+// disc-information request has found the drive empty, so the system sees the
+// old disc go before the new one comes; if none asks in time the tray closes
+// anyway, as a drive's tray closes by itself.
+constexpr uint64_t kInsertWaitUs = 2'000'000;
+
+Contents contents;
+bool tray_open = false;
+bool closing_by_itself = false;
+uint64_t close_by_us = 0;
+// A disc left the drive and no disc-information request has found it empty since.
+bool gone_unseen = false;
+std::shared_ptr<DiscSource> disc;
+std::string disc_path;  // the sheet or album folder it came from
+Play play;
+int32_t head = 0;
+
+void report(const std::string& problem) { std::fprintf(stderr, "cdrom: %s\n", problem.c_str()); }
+
+bool is_folder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+Contents contents_of(const std::string& setting) {
+    Contents found;
+    if (setting.empty() || setting == "none") return found;
+    struct stat info;
+    if (is_folder(setting)) {
+        std::vector<std::string> problems;
+        found.discs = discs_in_folder(setting, &problems);
+        for (const std::string& problem : problems) report(problem);
+    } else if (stat(setting.c_str(), &info) == 0 && (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode))) {
+        found.device = setting;
+    } else {
+        found.discs.push_back(setting);
+    }
+    return found;
+}
+
+void load_next() {
+    disc.reset();
+    disc_path.clear();
+    head = 0;
+    play = {};
+    if (!contents.discs.empty()) {
+        const std::string& path = contents.discs[contents.next];
+        disc_path = path;
+        contents.next = (contents.next + 1) % contents.discs.size();
+        std::vector<std::string> problems;
+        disc = is_folder(path) ? open_disc_folder(path, &problems) : open_disc_image(path, &problems);
+        for (const std::string& problem : problems) report(problem);
+    } else if (!contents.device.empty()) {
+        std::string problem;
+        disc = open_disc_device(contents.device, &problem);
+        if (!problem.empty()) report(problem);
+    }
+}
+
+// The tray of an inserted disc closes by itself once its time has come.
+void settle_tray() {
+    if (closing_by_itself && clock_now_us() >= close_by_us) cdrom_close_tray();
+}
+
+// The head moves with the clock; a play past its last sector has ended.
+uint64_t catch_up() {
+    settle_tray();
+    uint64_t now = clock_now_us();
+    cd_audio_advance(now);
+    if (play.running) {
+        uint64_t moved = (now - play.began_us) * kSectorsPerSecond / 1000000;
+        if (moved >= uint64_t(play.sectors)) {
+            play.running = false;
+            head = play.start + play.sectors;
+        } else {
+            head = play.start + int32_t(moved);
+        }
+    }
+    return now;
+}
+
+void halt(uint64_t now) {
+    if (!play.running) return;
+    play.running = false;
+    cd_audio_stop(now);
+}
+
+}  // namespace
+
+void cdrom_load(const char* setting) {
+    halt(catch_up());
+    contents = contents_of(setting != nullptr ? setting : "");
+    tray_open = false;
+    closing_by_itself = false;
+    gone_unseen = false;  // the drive starts afresh
+    load_next();
+}
+
+void cdrom_eject() {
+    halt(catch_up());
+    if (!tray_open && disc != nullptr) gone_unseen = true;
+    tray_open = true;
+    closing_by_itself = false;
+    disc.reset();
+}
+
+void cdrom_close_tray() {
+    closing_by_itself = false;
+    if (!tray_open) return;
+    tray_open = false;
+    load_next();
+}
+
+void cdrom_insert(const char* path) {
+    cdrom_eject();
+    contents = contents_of(path != nullptr ? path : "");
+    if (!gone_unseen) {
+        cdrom_close_tray();
+        return;
+    }
+    closing_by_itself = true;
+    close_by_us = clock_now_us() + kInsertWaitUs;
+}
+
+bool cdrom_tray_open() {
+    settle_tray();
+    return tray_open;
+}
+
+const DiscToc* cdrom_toc() {
+    settle_tray();
+    return tray_open || disc == nullptr ? nullptr : &disc->toc();
+}
+
+const DiscToc* cdrom_disc_info() {
+    if (closing_by_itself && !gone_unseen) cdrom_close_tray();
+    const DiscToc* toc = cdrom_toc();
+    if (toc == nullptr) gone_unseen = false;
+    return toc;
+}
+
+DiscTexts cdrom_disc_texts() {
+    if (cdrom_toc() == nullptr) return {};
+    std::vector<std::string> problems;
+    std::string name = disc_path.empty() ? contents.device : disc_path;
+    DiscTexts texts = disc_texts_in_sjis(disc->texts(), name, &problems);
+    for (const std::string& problem : problems) report(problem);
+    return texts;
+}
+
+std::map<int, LrcFile> cdrom_disc_lyrics() {
+    if (cdrom_toc() == nullptr) return {};
+    std::vector<std::string> problems;
+    std::string sheet = is_folder(disc_path) ? std::string() : disc_path;
+    std::map<int, LrcFile> found = lrc_files_beside(disc->track_files(), sheet, &problems);
+    for (const std::string& problem : problems) report(problem);
+    return found;
+}
+
+std::string cdrom_disc_name() {
+    if (cdrom_toc() == nullptr || disc_path.empty()) return {};
+    std::string path = disc_path;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::string leaf = path.substr(path.find_last_of('/') + 1);
+    size_t dot = leaf.find_last_of('.');
+    return is_folder(disc_path) || dot == std::string::npos || dot == 0 ? leaf : leaf.substr(0, dot);
+}
+
+DriveAnswer cdrom_play(int32_t start, int32_t sectors) {
+    uint64_t now = catch_up();
+    if (cdrom_toc() == nullptr) return DriveAnswer::not_ready;
+    int32_t leadout = disc->toc().leadout;
+    if (start < 0 || start >= leadout) return DriveAnswer::general_failure;
+    halt(now);
+    head = start;
+    sectors = std::min(sectors, leadout - start);
+    if (sectors <= 0) return DriveAnswer::done;
+    play = {true, start, sectors, now};
+    cd_audio_play(disc, start, sectors, now);
+    return DriveAnswer::done;
+}
+
+DriveAnswer cdrom_stop() {
+    uint64_t now = catch_up();
+    if (cdrom_toc() == nullptr) return DriveAnswer::not_ready;
+    halt(now);
+    return DriveAnswer::done;
+}
+
+bool cdrom_playing() {
+    catch_up();
+    return play.running;
+}
+
+int32_t cdrom_head() {
+    catch_up();
+    return head;
+}

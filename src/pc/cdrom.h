@@ -1,0 +1,70 @@
+#pragma once
+// The machine's CD-ROM drive: a tray, a disc or none, the disc's table of
+// contents, and audio play with a head that moves 75 sectors a second on
+// the machine's clock. The disc comes from VELCORA_CD: a CUE sheet, a
+// folder of sound files (an album), a folder of sheets and album folders (a
+// changer: each closing of the tray loads the next, in name order), a real
+// drive's device, "none" (empty tray) or "off" (no drive and no CD-ROM
+// extension).
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "media/disc_source.h"
+#include "media/lrc_beside.h"
+
+// Power-on of the drive and its extension: reads VELCORA_CD, VELCORA_CDLETTER
+// and VELCORA_AUDIO, installs the CD-ROM extension on INT 2Fh, loads the disc
+// and hands the tray to session scripts and to files dropped on the window.
+// Needs the machine booted (memory, clock, display); a second call does nothing.
+void cdrom_boot();
+// Stops the audio output and completes a WAV file; the next cdrom_boot
+// powers the drive on again. Safe to call twice.
+void cdrom_shutdown();
+
+// What the drive holds from now on: a sheet, an album or changer folder, a
+// device or "none"; the tray closes on it and loads the first disc.
+void cdrom_load(const char* setting);
+
+// The tray. Opening it stops a play; closing it loads the next disc.
+void cdrom_eject();
+void cdrom_close_tray();
+// The disc at `path` (as cdrom_load takes it) goes into the tray. Into an
+// empty drive it goes at once. In place of a disc, the tray stays open until
+// a disc-information request (cdrom_disc_info) has found the drive empty and
+// closes at the next one, or 2 s of the machine's clock after it opened,
+// whichever comes first: so a program that polls sees the old disc go and
+// the new one come. Eject or close by hand meanwhile ends the wait.
+void cdrom_insert(const char* path);
+bool cdrom_tray_open();
+
+// The disc, when the tray is closed on one; null otherwise.
+const DiscToc* cdrom_toc();
+// The same, as a disc-information request of the drive finds it; the
+// request is what a waiting tray waits for (see cdrom_insert).
+const DiscToc* cdrom_disc_info();
+
+// What the disc in the drive carries of its own, for a disc the library
+// does not know: its texts (CD-Text of a sheet or a pressed disc, tags of an
+// album's files) in Shift-JIS, as disc_texts_in_sjis makes them, with a
+// line on stderr for each text left out or cut and one counting the
+// characters shown as "?"; none with the tray open or no disc.
+DiscTexts cdrom_disc_texts();
+// The LRC file beside each track's file (lrc_beside.h), with a line on
+// stderr for each one passed over.
+std::map<int, LrcFile> cdrom_disc_lyrics();
+// The base name of the disc's sheet or album folder; empty for a drive's
+// disc and with the tray open.
+std::string cdrom_disc_name();
+
+enum class DriveAnswer { done, not_ready, general_failure };
+
+// Plays `sectors` sectors from HSG `start`, cut at the lead-out. A count of 0
+// moves the head there without playing. A start off the disc fails.
+DriveAnswer cdrom_play(int32_t start, int32_t sectors);
+// Stops (pauses) a play; the head stays where it stopped.
+DriveAnswer cdrom_stop();
+// True while a play runs; it ends by itself at the end of its range, the
+// head then just past the last sector played.
+bool cdrom_playing();
+int32_t cdrom_head();

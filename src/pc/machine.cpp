@@ -1,0 +1,50 @@
+#include "pc/machine.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "pc/bios.h"
+#include "pc/cdrom.h"
+#include "pc/clock.h"
+#include "pc/dosv.h"
+#include "pc/dpmi.h"
+#include "desktop/home.h"
+#include "host/host.h"
+#include "pc/sb16.h"
+#include "host/script.h"
+
+namespace {
+
+// Memory first (the BIOS data area lives there), then the services that
+// install their routines in it, then the devices that feed them.
+void power_on_core() {
+    dpmi_init();
+    bios_init();
+    dosv_init();
+}
+
+}  // namespace
+
+void machine_boot(const char* window_title, WorkFolder folder) {
+    // The library folder is chosen (and made) before anything shows, and
+    // entered only after the devices have opened what the environment names.
+    std::string library;
+    if (folder == WorkFolder::library && !home_choose(&library)) std::exit(1);
+    clock_init();
+    power_on_core();
+    host_init(window_title);
+    std::atexit(host_shutdown);
+    // The card before the drive: the drive plugs its audio into the card's CD input.
+    sound_machine_boot();
+    cdrom_boot();
+    script_init();
+    if (!home_enter(library)) std::exit(1);
+}
+
+void machine_boot_for_tests() {
+    clock_init(ClockMode::simulated);
+    power_on_core();
+    setenv("VELCORA_DISPLAY", "headless", 1);
+    setenv("VELCORA_AUDIO", "off", 0);
+    host_init("test");
+}

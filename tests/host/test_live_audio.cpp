@@ -1,0 +1,195 @@
+// The speakers' device on the host's own time: SDL's dummy driver plays at
+// the real rate (no PulseAudio server is reachable from these tests), and a
+// private PulseAudio server with a null sink, when the machine has one, is
+// listened to on its monitor.
+#include "host/live_audio.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scratch_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A disc whose every sample is `kLevel` (left) and -`kLevel` (right); it
+// counts its reads.
+constexpr int16_t kLevel = 12000;
+
+class SteadyDisc : public DiscSource {
+public:
+    SteadyDisc() {
+        toc_.tracks.push_back({0, 0});
+        toc_.leadout = 75 * 600;
+    }
+    const DiscToc& toc() const override { return toc_; }
+    void read_audio(int32_t, int sectors, int16_t* stereo) override {
+        for (int i = 0; i < sectors * kFramesPerSector; ++i) {
+            stereo[2 * i] = kLevel;
+            stereo[2 * i + 1] = int16_t(-kLevel);
+        }
+        ++reads;
+        sectors_read += sectors;
+    }
+    std::atomic<int> reads{0};
+    std::atomic<int> sectors_read{0};
+
+private:
+    DiscToc toc_;
+};
+
+// Waits up to `limit` for `done`; the time it took.
+template <typename Done>
+std::chrono::duration<double> wait_until(Done done, std::chrono::milliseconds limit) {
+    const auto began = Clock::now();
+    while (!done() && Clock::now() - began < limit) std::this_thread::sleep_for(5ms);
+    return Clock::now() - began;
+}
+
+class LiveAudioOnSdl : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_RUNTIME_DIR", std::filesystem::current_path().c_str(), 1);
+        setenv("PULSE_SERVER", "unix:/nonexistent", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override { live_audio_end(); }
+    ScratchDir dir_;
+};
+
+TEST_F(LiveAudioOnSdl, TheDeviceClosesASecondAfterTheLastSoundAndOpensAgainAtTheNextPlay) {
+    ASSERT_TRUE(live_audio_start(LiveDevice::system_default, 1.0, 1.0));
+    EXPECT_TRUE(live_audio_device_open()) << "opened at start, so a missing device is known at once";
+    const auto idle = wait_until([] { return !live_audio_device_open(); }, 5000ms);
+    EXPECT_FALSE(live_audio_device_open());
+    EXPECT_GE(idle, 0.9s) << "not before a second of nothing";
+
+    auto disc = std::make_shared<SteadyDisc>();
+    live_audio_play(disc, 0, 75);  // one second
+    wait_until([] { return live_audio_device_open(); }, 2000ms);
+    EXPECT_TRUE(live_audio_device_open()) << "the play opens it again";
+    wait_until([&] { return disc->sectors_read == 75; }, 3000ms);
+    EXPECT_EQ(disc->sectors_read, 75);
+    EXPECT_LE(disc->reads, 75 / 6) << "refilled in large steps, not a sector at a time";
+    const auto after_play = wait_until([] { return !live_audio_device_open(); }, 5000ms);
+    EXPECT_FALSE(live_audio_device_open()) << "closed again once the play has sounded and a second passed";
+    EXPECT_GE(after_play, 0.9s);
+}
+
+TEST_F(LiveAudioOnSdl, AStopBeforeTheEndLeavesTheRestUnread) {
+    ASSERT_TRUE(live_audio_start(LiveDevice::system_default, 1.0, 1.0));
+    auto disc = std::make_shared<SteadyDisc>();
+    live_audio_play(disc, 0, 75 * 60);
+    wait_until([&] { return disc->reads > 0; }, 2000ms);
+    live_audio_stop();
+    const int read_at_stop = disc->sectors_read;
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(disc->sectors_read, read_at_stop);
+    EXPECT_LT(read_at_stop, 75) << "the reader keeps less than a second ahead";
+}
+
+// --- a private PulseAudio server -----------------------------------------
+
+class PrivateServer {
+public:
+    explicit PrivateServer(const std::string& folder) {
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        setenv("PULSE_RUNTIME_PATH", (folder + "/pulse").c_str(), 1);
+        setenv("HOME", folder.c_str(), 1);
+        unsetenv("PULSE_SERVER");
+        const char* argv[] = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                              "-L", "module-null-sink sink_name=test_null", "-L", "module-native-protocol-unix",
+                              "--log-target=file:/dev/null", nullptr};
+        if (posix_spawnp(&server_, "pulseaudio", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+            server_ = 0;
+            return;
+        }
+        for (int i = 0; i < 100 && !ready_; ++i) {
+            ready_ = std::system("pactl info >/dev/null 2>&1") == 0;
+            if (!ready_) std::this_thread::sleep_for(50ms);
+        }
+    }
+    ~PrivateServer() {
+        if (server_ == 0) return;
+        kill(server_, SIGTERM);
+        waitpid(server_, nullptr, 0);
+    }
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+    bool ready() const { return ready_; }
+
+    // What the sink plays for `how_long` from now, left and right, from its
+    // monitor. Closing the pipe ends parecord at its next write.
+    std::vector<int16_t> listen(std::chrono::milliseconds how_long) const {
+        FILE* pipe = popen("exec parecord --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 "
+                           "-d test_null.monitor", "r");
+        if (pipe == nullptr) return {};
+        std::vector<int16_t> samples(size_t(how_long.count()) * 441 / 10 * 2);
+        samples.resize(std::fread(samples.data(), sizeof(int16_t), samples.size(), pipe));
+        pclose(pipe);
+        return samples;
+    }
+
+private:
+    pid_t server_ = 0;
+    bool ready_ = false;
+};
+
+// The loudest sample of one channel.
+int peak(const std::vector<int16_t>& stereo, int channel) {
+    int loudest = 0;
+    for (size_t i = size_t(channel); i < stereo.size(); i += 2) loudest = std::max(loudest, std::abs(int(stereo[i])));
+    return loudest;
+}
+
+// The disc's samples come through unchanged at full volume; the mixer's
+// level acts at once on what is queued; a stop silences the sink.
+TEST(LiveAudioOnPulse, ThePlayIsHeardAtTheMixersLevelAndAStopSilencesIt) {
+    ScratchDir dir;
+    if (std::system("command -v pulseaudio >/dev/null && command -v parecord >/dev/null") != 0) {
+        GTEST_SKIP() << "no PulseAudio server program here";
+    }
+    PrivateServer server(std::filesystem::current_path().string());
+    if (!server.ready()) GTEST_SKIP() << "the private PulseAudio server did not start";
+    ASSERT_TRUE(live_audio_start(LiveDevice::pulse, 1.0, 1.0));
+    auto disc = std::make_shared<SteadyDisc>();
+    live_audio_play(disc, 0, 75 * 60);
+    std::this_thread::sleep_for(200ms);
+    const std::vector<int16_t> full = server.listen(400ms);
+    ASSERT_FALSE(full.empty());
+    EXPECT_EQ(peak(full, 0), kLevel);
+    EXPECT_EQ(peak(full, 1), kLevel);
+
+    const double half = std::pow(10.0, -6.0 / 20.0);
+    live_audio_set_gain(half, 1.0);
+    std::this_thread::sleep_for(100ms);
+    const std::vector<int16_t> turned = server.listen(400ms);
+    EXPECT_NEAR(peak(turned, 0), kLevel * half, kLevel * 0.01) << "the left channel turned down";
+    EXPECT_EQ(peak(turned, 1), kLevel);
+
+    live_audio_stop();
+    std::this_thread::sleep_for(100ms);
+    const std::vector<int16_t> stopped = server.listen(400ms);
+    EXPECT_EQ(peak(stopped, 0), 0);
+    live_audio_end();
+}
+
+}  // namespace
