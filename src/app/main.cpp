@@ -1,18 +1,58 @@
-// The player's entry. The command line is ignored.
+// The player's entry: velcora [--help] [--version] [DISC].
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/command_line.h"
 #include "app/startup_checks.h"
 #include "app/velcora.h"
-#include "library/cdlfile.h"
+#include "desktop/player_handover.h"
 #include "host/exit_signals.h"
 #include "host/folder_lock.h"
+#include "library/cdlfile.h"
 #include "pc/machine.h"
 
-int main() {
+namespace {
+
+constexpr char kLockName[] = "velcora.lck";
+// A player that has just started takes its name on the bus at its first
+// drive poll, a few hundred milliseconds after its lock.
+constexpr int kHandOverWaitMs = 5000;
+
+// Another player holds the library: the disc goes to it, or its window is
+// raised. Status 0 when it took the request; 1, as a refused start, when it
+// cannot be reached.
+int hand_over(const std::string& disc) {
+    std::error_code error;
+    const std::string library = std::filesystem::current_path(error).string();
+    std::string problem;
+    if (hand_over_to_running_player(library, disc, kHandOverWaitMs, &problem)) return 0;
+    folder_lock_say_taken((library + "/" + kLockName).c_str());
+    std::fprintf(stderr, "%s: the running one cannot take %s: %s\n", program_invocation_short_name,
+                 disc.empty() ? "a request to show its window" : disc.c_str(), problem.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine line = read_command_line(argc, argv);
+    switch (line.action) {
+        case CommandLine::Action::help: print_usage(); return 0;
+        case CommandLine::Action::version: print_version(); return 0;
+        case CommandLine::Action::bad: return kBadUsageStatus;
+        case CommandLine::Action::run: break;
+    }
+    // The disc named on the command line takes the place of the setting.
+    if (!line.disc.empty()) setenv("VELCORA_CD", line.disc.c_str(), 1);
     // The machine comes up first, with its drivers, as a DOS extender's start
     // code and the drivers loaded at boot ran before the program.
     machine_boot("Velcora", WorkFolder::library);
     // Two players in one folder would overwrite each other's library; the
     // lock comes before anything is written.
-    if (!folder_lock_take("velcora.lck")) return 1;
+    if (!folder_lock_take_quietly(kLockName)) return hand_over(line.disc);
     library_tidy_after_killed_save();
     exit_signals_install();
     if (!velcora_driver_checks()) return 0;

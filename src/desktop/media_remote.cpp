@@ -22,7 +22,6 @@ struct Waiting {
 
 std::mutex lock;
 std::deque<Waiting> waiting;
-bool quit_requested = false;
 
 enum class Service { not_started, on, off };
 Service service = Service::not_started;
@@ -62,10 +61,6 @@ void media_publish(const MediaShown& shown) {
 
 MediaRequest media_take_request() {
     std::lock_guard guard(lock);
-    if (quit_requested) {
-        quit_requested = false;
-        host_close();
-    }
     if (waiting.empty()) return {};
     const uint64_t now = clock_now_us();
     while (!waiting.empty() && now - waiting.front().at_us > kStaleUs) waiting.pop_front();
@@ -84,10 +79,4 @@ void media_remote_push(MediaRequest request) {
     host_wake();
 }
 
-void media_remote_quit() {
-    {
-        std::lock_guard guard(lock);
-        quit_requested = true;
-    }
-    host_wake();
-}
+

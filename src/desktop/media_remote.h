@@ -38,12 +38,10 @@ struct MediaRequest {
 
 // The oldest command waiting, or none. A command the program has not taken
 // within half a second (a modal dialog was open) is dropped, as a click
-// outside the dialog would be. A request to quit is served here: it closes
-// the program the way the window's close box does.
+// outside the dialog would be.
 MediaRequest media_take_request();
 
 // --- machine side -----------------------------------------------------------
-// A command from a media key or the bus (any thread); quit asks the program
-// to close. Wakes the host's wait, so the command is on screen at once.
+// A command from a media key or the bus (any thread). Wakes the host's
+// wait, so the command is on screen at once.
 void media_remote_push(MediaRequest request);
-void media_remote_quit();

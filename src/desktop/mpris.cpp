@@ -12,16 +12,22 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <sys/stat.h>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "desktop/disc_uri.h"
+#include "host/host.h"
+#include "host/host_events.h"
+#include "host/main_thread.h"
+
 namespace {
 
-constexpr char kPath[] = "/org/mpris/MediaPlayer2";
-constexpr char kRootInterface[] = "org.mpris.MediaPlayer2";
-constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
-constexpr char kBusName[] = "org.mpris.MediaPlayer2.velcora";
+constexpr const char* kPath = kMprisPath;
+constexpr const char* kRootInterface = kMprisRootInterface;
+constexpr const char* kPlayerInterface = kMprisPlayerInterface;
+constexpr const char* kBusName = kMprisBusName;
 constexpr char kNoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 constexpr int64_t kFramesPerSecond = 75;
 constexpr int64_t kUsPerSecond = 1000000;
@@ -102,8 +108,18 @@ int get_desktop_entry(sd_bus*, const char*, const char*, const char*, sd_bus_mes
     return sd_bus_message_append(reply, "s", "velcora");
 }
 
-int get_empty_list(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
-    return sd_bus_message_append(reply, "as", 0);
+// What OpenUri takes: files (sheets, folders, sound files, devices) and
+// audio CDs as the desktop names them.
+int get_uri_schemes(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "as", 2, "file", "cdda");
+}
+
+int get_mime_types(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    int r = sd_bus_message_open_container(reply, 'a', "s");
+    for (const char* type : kDiscMimeTypes) {
+        if (r >= 0) r = sd_bus_message_append(reply, "s", type);
+    }
+    return r >= 0 ? sd_bus_message_close_container(reply) : r;
 }
 
 int get_rate(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
@@ -156,10 +172,15 @@ int press(sd_bus_message* call, void*, sd_bus_error*) {
     return sd_bus_reply_method_return(call, "");
 }
 
-int raise_window(sd_bus_message* call, void*, sd_bus_error*) { return sd_bus_reply_method_return(call, ""); }
+int raise_window(sd_bus_message* call, void*, sd_bus_error*) {
+    main_thread_post(host_raise);
+    return sd_bus_reply_method_return(call, "");
+}
 
+// Quit is the window's close box: served on the program's thread at once,
+// also while a modal dialog is open, which is cancelled.
 int quit(sd_bus_message* call, void*, sd_bus_error*) {
-    media_remote_quit();
+    main_thread_post(host_close);
     return sd_bus_reply_method_return(call, "");
 }
 
@@ -195,8 +216,25 @@ int set_position(sd_bus_message* call, void*, sd_bus_error*) {
     return sd_bus_reply_method_return(call, "");
 }
 
-int open_uri(sd_bus_message*, void*, sd_bus_error* error) {
-    return sd_bus_error_set_const(error, SD_BUS_ERROR_NOT_SUPPORTED, "Velcora plays the disc in its drive");
+// The disc goes into the tray as a file dropped on the window does. A URI
+// that names nothing there is refused, so the caller can say so.
+int open_uri(sd_bus_message* call, void*, sd_bus_error* error) {
+    const char* uri = nullptr;
+    const int r = sd_bus_message_read(call, "s", &uri);
+    if (r < 0) return r;
+    std::string disc, problem;
+    if (std::strstr(uri, "://") == nullptr) {
+        return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "%s: not a URI", uri);
+    }
+    if (!disc_from_name(uri, "/", &disc, &problem)) {
+        return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "%s: %s", uri, problem.c_str());
+    }
+    struct stat info;
+    if (stat(disc.c_str(), &info) != 0) {
+        return sd_bus_error_setf(error, SD_BUS_ERROR_FILE_NOT_FOUND, "%s: %s", disc.c_str(), std::strerror(errno));
+    }
+    main_thread_post([disc] { host_drop(disc.c_str()); });
+    return sd_bus_reply_method_return(call, "");
 }
 
 constexpr uint64_t kConst = SD_BUS_VTABLE_PROPERTY_CONST;
@@ -208,12 +246,12 @@ const sd_bus_vtable root_vtable[] = {
     SD_BUS_METHOD("Raise", "", "", raise_window, kMethod),
     SD_BUS_METHOD("Quit", "", "", quit, kMethod),
     SD_BUS_PROPERTY("CanQuit", "b", get_constant_bool<true>, 0, kConst),
-    SD_BUS_PROPERTY("CanRaise", "b", get_constant_bool<false>, 0, kConst),
+    SD_BUS_PROPERTY("CanRaise", "b", get_constant_bool<true>, 0, kConst),
     SD_BUS_PROPERTY("HasTrackList", "b", get_constant_bool<false>, 0, kConst),
     SD_BUS_PROPERTY("Identity", "s", get_identity, 0, kConst),
     SD_BUS_PROPERTY("DesktopEntry", "s", get_desktop_entry, 0, kConst),
-    SD_BUS_PROPERTY("SupportedUriSchemes", "as", get_empty_list, 0, kConst),
-    SD_BUS_PROPERTY("SupportedMimeTypes", "as", get_empty_list, 0, kConst),
+    SD_BUS_PROPERTY("SupportedUriSchemes", "as", get_uri_schemes, 0, kConst),
+    SD_BUS_PROPERTY("SupportedMimeTypes", "as", get_mime_types, 0, kConst),
     SD_BUS_VTABLE_END,
 };
 

@@ -8,3 +8,7 @@
 // file cannot be made (read-only, or a link planted at its name) is said so
 // on stderr and answers true: the program runs, unguarded.
 bool folder_lock_take(const char* lock_name);
+// The same, saying nothing when another program holds the lock; the
+// caller decides what a taken lock means (folder_lock_say_taken says it).
+bool folder_lock_take_quietly(const char* lock_name);
+void folder_lock_say_taken(const char* lock_name);

@@ -15,6 +15,7 @@
 #include "host/exit_signals.h"
 #include "pc/grx.h"
 #include "host/host_window.h"
+#include "host/main_thread.h"
 #include "host/script.h"
 
 namespace {
@@ -107,10 +108,13 @@ void host_init(const char* window_title) {
 
 void host_shutdown() { window_close(); }
 
+void host_raise() { window_raise(); }
+
 bool host_headless() { return settings.headless; }
 
 bool host_pump() {
     exit_signals_serve();
+    main_thread_serve();
     bool input = script_pump();
     input |= window_poll_events();
     window_present_maybe();

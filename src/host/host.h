@@ -12,6 +12,9 @@
 void host_init(const char* window_title);
 void host_shutdown();
 bool host_headless();
+// Brings the window to the front and gives it the focus, as a second start
+// of the program asks; nothing when headless or not yet shown.
+void host_raise();
 
 // Handles pending host events (window, keys, pointer, a session script's due
 // commands) and presents the screen when it changed, at most about 60 times

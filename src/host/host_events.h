@@ -11,6 +11,8 @@ bool host_handle_event(const SDL_Event& event);
 
 // The program's close handler, as when the user closes the window.
 void host_close();
+// The program's drop handler, as when the user drops `path` on the window.
+void host_drop(const char* path);
 
 // The panel's command of a media key (play/pause, stop, next, previous,
 // eject), or none for any other key.

@@ -10,6 +10,7 @@
 
 #include "pc/cd_audio.h"
 #include "pc/clock.h"
+#include "desktop/last_disc.h"
 #include "media/disc_device.h"
 #include "media/disc_folder.h"
 #include "media/disc_image.h"
@@ -22,6 +23,7 @@ struct Contents {
     std::vector<std::string> discs;  // sheets and album folders; a changer cycles through them
     size_t next = 0;
     std::string device;
+    std::string source;  // the sheet or folder named, to be remembered once it gives a disc
 };
 
 struct Play {
@@ -68,6 +70,7 @@ Contents contents_of(const std::string& setting) {
     } else {
         found.discs.push_back(setting);
     }
+    if (found.device.empty()) found.source = setting;
     return found;
 }
 
@@ -83,6 +86,7 @@ void load_next() {
         std::vector<std::string> problems;
         disc = is_folder(path) ? open_disc_folder(path, &problems) : open_disc_image(path, &problems);
         for (const std::string& problem : problems) report(problem);
+        if (disc != nullptr) last_disc_remember(contents.source.c_str());
     } else if (!contents.device.empty()) {
         std::string problem;
         disc = open_disc_device(contents.device, &problem);

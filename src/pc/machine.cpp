@@ -1,7 +1,9 @@
 #include "pc/machine.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "pc/bios.h"
 #include "pc/cdrom.h"
@@ -9,6 +11,7 @@
 #include "pc/dosv.h"
 #include "pc/dpmi.h"
 #include "desktop/home.h"
+#include "desktop/last_disc.h"
 #include "host/host.h"
 #include "pc/sb16.h"
 #include "host/script.h"
@@ -30,6 +33,11 @@ void machine_boot(const char* window_title, WorkFolder folder) {
     // entered only after the devices have opened what the environment names.
     std::string library;
     if (folder == WorkFolder::library && !home_choose(&library)) std::exit(1);
+    // The player's drive remembers its last disc in the library.
+    if (folder == WorkFolder::library) {
+        std::error_code error;
+        last_disc_keep_in(library.empty() ? std::filesystem::current_path(error).c_str() : library.c_str());
+    }
     clock_init();
     power_on_core();
     host_init(window_title);
