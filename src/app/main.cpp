@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/startup_checks.h"
 #include "app/velcora.h"
+#include "desktop/home.h"
 #include "desktop/player_handover.h"
 #include "host/exit_signals.h"
 #include "host/folder_lock.h"
@@ -23,15 +24,13 @@ constexpr int kHandOverWaitMs = 5000;
 
 // Another player holds the library: the disc goes to it, or its window is
 // raised. Status 0 when it took the request; 1, as a refused start, when it
-// cannot be reached.
-int hand_over(const std::string& disc) {
-    std::error_code error;
-    const std::string library = std::filesystem::current_path(error).string();
+// cannot be reached or refuses the disc.
+int hand_over(const std::string& library, const std::string& lock, const std::string& disc) {
     std::string problem;
     if (hand_over_to_running_player(library, disc, kHandOverWaitMs, &problem)) return 0;
-    folder_lock_say_taken((library + "/" + kLockName).c_str());
-    std::fprintf(stderr, "%s: the running one cannot take %s: %s\n", program_invocation_short_name,
-                 disc.empty() ? "a request to show its window" : disc.c_str(), problem.c_str());
+    folder_lock_say_taken(lock.c_str());
+    std::fprintf(stderr, "%s: it cannot be handed %s: %s\n", program_invocation_short_name,
+                 disc.empty() ? "a request to show its window" : "the disc", problem.c_str());
     return 1;
 }
 
@@ -45,14 +44,20 @@ int main(int argc, char** argv) {
         case CommandLine::Action::bad: return kBadUsageStatus;
         case CommandLine::Action::run: break;
     }
+    // Two players in one folder would overwrite each other's library; the
+    // lock comes before anything is written, and before a second player's
+    // machine opens devices it will not use.
+    std::string chosen;
+    if (!home_choose(&chosen)) return 1;
+    std::error_code error;
+    const std::string library = chosen.empty() ? std::filesystem::current_path(error).string() : chosen;
+    const std::string lock = library + "/" + kLockName;
+    if (!folder_lock_take_quietly(lock.c_str())) return hand_over(library, lock, line.disc);
     // The disc named on the command line takes the place of the setting.
     if (!line.disc.empty()) setenv("VELCORA_CD", line.disc.c_str(), 1);
     // The machine comes up first, with its drivers, as a DOS extender's start
     // code and the drivers loaded at boot ran before the program.
     machine_boot("Velcora", WorkFolder::library);
-    // Two players in one folder would overwrite each other's library; the
-    // lock comes before anything is written.
-    if (!folder_lock_take_quietly(kLockName)) return hand_over(line.disc);
     library_tidy_after_killed_save();
     exit_signals_install();
     if (!velcora_driver_checks()) return 0;

@@ -6,6 +6,7 @@
 #include "pc/bios.h"
 #include "pc/clock.h"
 #include "host/host_events.h"
+#include "desktop/jacket_art.h"
 #include "desktop/mpris.h"
 
 namespace {
@@ -31,12 +32,13 @@ MediaShown last_shown;  // as published, Shift-JIS
 MediaShown shown_utf8;  // as the bus tells it
 
 bool same_texts(const MediaShown& a, const MediaShown& b) {
-    return a.title == b.title && a.album == b.album && a.artist == b.artist;
+    return a.title == b.title && a.album == b.album && a.artist == b.artist && a.picture == b.picture;
 }
 
 bool same_values(const MediaShown& a, const MediaShown& b) {
     return a.status == b.status && a.disc == b.disc && a.track == b.track && a.track_start == b.track_start &&
-           a.track_frames == b.track_frames && a.head == b.head && a.can_go_next == b.can_go_next;
+           a.track_frames == b.track_frames && a.head == b.head && a.can_go_next == b.can_go_next &&
+           a.loop == b.loop && a.volume == b.volume;
 }
 
 }  // namespace
@@ -53,6 +55,11 @@ void media_publish(const MediaShown& shown) {
     utf8.title = texts_changed ? sjis_to_utf8(shown.title) : shown_utf8.title;
     utf8.album = texts_changed ? sjis_to_utf8(shown.album) : shown_utf8.album;
     utf8.artist = texts_changed ? sjis_to_utf8(shown.artist) : shown_utf8.artist;
+    if (!published || shown.picture != last_shown.picture) {
+        utf8.art_url = shown.picture.empty() ? std::string() : jacket_art_url(shown.picture);
+    } else {
+        utf8.art_url = shown_utf8.art_url;
+    }
     shown_utf8 = utf8;
     last_shown = shown;
     published = true;

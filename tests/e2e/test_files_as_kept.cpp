@@ -63,7 +63,7 @@ TEST_F(FilesAsKept, ASecondSignalEndsAtOnce) {
     EXPECT_TRUE(result.signal == SIGTERM || result.signal == SIGHUP) << result.describe();
 }
 
-TEST_F(FilesAsKept, ASecondPlayerInTheSameFolderSaysSoAndEnds) {
+TEST_F(FilesAsKept, ASecondPlayerThatCannotReachTheFirstSaysSoAndEnds) {
     // The first runs on the real clock until the test has tried the second,
     // then is asked to end.
     RunResult first;
@@ -72,12 +72,19 @@ TEST_F(FilesAsKept, ASecondPlayerInTheSameFolderSaysSoAndEnds) {
                          {{"VELCORA_CLOCK", "real"}});
     });
     while (!folder_.exists("running.png")) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const RunResult second = run_program(folder_, {.program = "velcora", .env = {{"VELCORA_CD", "none"}},
-                                                   .script = std::string(kStarted) + kEsc});
+    // No session bus: the running player cannot be handed the start.
+    const RunResult second = run_program(
+        folder_, {.program = "velcora",
+                  .env = {{"VELCORA_CD", "none"}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}},
+                  .script = std::string(kStarted) + kEsc});
     folder_.write("second.tried", "");
     running.join();
     EXPECT_EQ(second.exit_status, 1) << second.describe();
     EXPECT_NE(second.err.find("another velcora runs in this folder"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("(it holds " + (folder_.path() / "velcora.lck").string() + ")\n"), std::string::npos)
+        << "names the library: " << second.err;
+    EXPECT_NE(second.err.find("it cannot be handed a request to show its window: no session bus"), std::string::npos)
+        << second.err;
     EXPECT_EQ(first.exit_status, 0) << first.describe();
 
     // The lock went with the first player: a third starts.
