@@ -130,7 +130,10 @@ std::vector<const char*> changed_properties(const MediaShown& before, const Medi
 }
 
 // Whether the head jumped between two states shown `elapsed` apart: a
-// play or a pause that goes on, with the head away from where it would be.
+// play or a pause that goes on, with the head away from where its run would
+// take it. Where the status changes the head may have stopped anywhere on
+// the way (a pause comes between two polls), and a resume starts up to a
+// second before the place of the pause.
 bool head_jumped(const MediaShown& before, const MediaShown& after, std::chrono::steady_clock::duration elapsed) {
     if (!before.disc || !after.disc || after.track == 0) return false;
     if (before.status == MediaStatus::stopped || after.status == MediaStatus::stopped) return false;
@@ -138,7 +141,9 @@ bool head_jumped(const MediaShown& before, const MediaShown& after, std::chrono:
                             ? std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kFramesPerSecond /
                                   kUsPerSecond
                             : 0;
-    return std::abs(int64_t(after.head) - (int64_t(before.head) + ran)) > kJumpFrames;
+    const int64_t from = before.head, to = after.head;
+    if (before.status == after.status) return std::abs(to - (from + ran)) > kJumpFrames;
+    return to < from - kFramesPerSecond - kJumpFrames || to > from + ran + kJumpFrames;
 }
 
 // --- properties --------------------------------------------------------------

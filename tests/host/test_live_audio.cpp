@@ -5,10 +5,6 @@
 #include "host/live_audio.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,9 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "private_pulse_server.h"
 #include "scratch_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -104,60 +99,6 @@ TEST_F(LiveAudioOnSdl, AStopBeforeTheEndLeavesTheRestUnread) {
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(disc->sectors_read, read_at_stop);
     EXPECT_LT(read_at_stop, 75) << "the reader keeps less than a second ahead";
-}
-
-// --- a private PulseAudio server -----------------------------------------
-
-class PrivateServer {
-public:
-    explicit PrivateServer(const std::string& folder) {
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-        setenv("PULSE_RUNTIME_PATH", (folder + "/pulse").c_str(), 1);
-        setenv("HOME", folder.c_str(), 1);
-        unsetenv("PULSE_SERVER");
-        const char* argv[] = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-                              "-L", "module-null-sink sink_name=test_null", "-L", "module-native-protocol-unix",
-                              "--log-target=file:/dev/null", nullptr};
-        if (posix_spawnp(&server_, "pulseaudio", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            server_ = 0;
-            return;
-        }
-        for (int i = 0; i < 100 && !ready_; ++i) {
-            ready_ = std::system("pactl info >/dev/null 2>&1") == 0;
-            if (!ready_) std::this_thread::sleep_for(50ms);
-        }
-    }
-    ~PrivateServer() {
-        if (server_ == 0) return;
-        kill(server_, SIGTERM);
-        waitpid(server_, nullptr, 0);
-    }
-    PrivateServer(const PrivateServer&) = delete;
-    PrivateServer& operator=(const PrivateServer&) = delete;
-    bool ready() const { return ready_; }
-
-    // What the sink plays for `how_long` from now, left and right, from its
-    // monitor. Closing the pipe ends parecord at its next write.
-    std::vector<int16_t> listen(std::chrono::milliseconds how_long) const {
-        FILE* pipe = popen("exec parecord --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 "
-                           "-d test_null.monitor", "r");
-        if (pipe == nullptr) return {};
-        std::vector<int16_t> samples(size_t(how_long.count()) * 441 / 10 * 2);
-        samples.resize(std::fread(samples.data(), sizeof(int16_t), samples.size(), pipe));
-        pclose(pipe);
-        return samples;
-    }
-
-private:
-    pid_t server_ = 0;
-    bool ready_ = false;
-};
-
-// The loudest sample of one channel.
-int peak(const std::vector<int16_t>& stereo, int channel) {
-    int loudest = 0;
-    for (size_t i = size_t(channel); i < stereo.size(); i += 2) loudest = std::max(loudest, std::abs(int(stereo[i])));
-    return loudest;
 }
 
 // The disc's samples come through unchanged at full volume; the mixer's
