@@ -4,7 +4,6 @@
 // "sdl" the default device, "pulse" PulseAudio only, "wav:PATH", "off") at
 // the mixer's CD volume, and is there for the other devices of the machine
 // to hear (the sound card's CD input), whatever the output is.
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -28,11 +27,6 @@ void cd_audio_stop(uint64_t at_us);
 // Writes a file output up to `now_us`; the drive calls it whenever it is asked
 // something, so the file keeps up with the clock.
 void cd_audio_advance(uint64_t now_us);
-
-// The drive's audio line: `frames` interleaved stereo frames from machine
-// sample `first`, for times up to the last play or stop (later plays are not
-// known yet). Silence where nothing played. Main thread only.
-void cd_audio_line(uint64_t first, size_t frames, int16_t* stereo);
 
 // Whether the line is silent from `us` on, as far as the plays made so far
 // go: only a later play sounds again. Main thread only.

@@ -1,4 +1,5 @@
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 
 #include <cstdlib>
 #include <string>
@@ -6,6 +7,7 @@
 #include "pc/bios.h"
 #include "pc/cdrom.h"
 #include "pc/clock.h"
+#include "pc/clock_testing.h"
 #include "pc/dosv.h"
 #include "pc/dpmi.h"
 #include "desktop/home.h"

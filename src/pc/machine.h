@@ -11,6 +11,3 @@
 // A library folder that cannot be made or entered ends the run with status 1.
 enum class WorkFolder { as_started, library };
 void machine_boot(const char* window_title, WorkFolder folder = WorkFolder::as_started);
-// The machine tests run on: virtual clock, headless display, no script, and
-// no audio output unless VELCORA_AUDIO asks for one.
-void machine_boot_for_tests();

@@ -19,6 +19,7 @@
 #include "pc/clock.h"
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "host/script.h"
 #include "player/cdlist.h"
 #include "library/library_disc.h"

@@ -1,4 +1,5 @@
 #include "pc/cpu.h"
+#include "pc/cpu_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,10 @@
 #include <ostream>
 
 #include "pc/clock.h"
+#include "pc/clock_testing.h"
 #include "pc/dpmi.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "pc/pic.h"
 
 void PrintTo(const BusEvent& e, std::ostream* os) {

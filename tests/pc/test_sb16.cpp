@@ -1,4 +1,5 @@
 #include "pc/sb16.h"
+#include "pc/sb16_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "pc/dma.h"
 #include "pc/dpmi.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "pc/pic.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "pc/cdrom.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 

@@ -11,6 +11,7 @@
 #include "host/script.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
+#include "pc/machine_testing.h"
 
 namespace {
 
