@@ -29,8 +29,10 @@ unifont
 
 # To run the tests, including the sanitizer and fuzz builds: the default
 # clang and its runtimes (libclang-rt-dev follows the default clang's
-# version), the desktop metadata validators, the session bus and playerctl of
-# the media-control tests, and the sound server of the audio output tests.
+# version), the desktop metadata validators and the package checker, the
+# session bus and playerctl of the media-control tests, the sound server of
+# the audio output tests, and an X server and a Wayland compositor (with
+# libdecor's drawing plugin) for the window tests.
 TEST_PACKAGES="
 libgtest-dev
 libgmock-dev
@@ -38,10 +40,14 @@ clang
 libclang-rt-dev
 desktop-file-utils
 appstream
+lintian
 dbus
 playerctl
 pulseaudio
 pulseaudio-utils
+xvfb
+weston
+libdecor-0-plugin-1-cairo
 "
 
 # To check and show the manual pages.
@@ -55,10 +61,9 @@ BENCH_PACKAGES="
 libbenchmark-dev
 "
 
-# `install-deps.sh perf`: what the window benchmark runs on (an X server, the
-# peer player, key presses to a window).
+# `install-deps.sh perf`: what the window benchmark runs on besides the
+# tests' X server: the peer player and key presses to a window.
 PERF_PACKAGES="
-xvfb
 mpv
 xdotool
 "
