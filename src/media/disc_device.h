@@ -26,4 +26,3 @@ bool disc_device_look(const std::string& device, DriveLook* look);
 // the drive refuses (a tray locked, a drive without a motor).
 bool disc_device_open_tray(const std::string& device, std::string* problem);
 bool disc_device_close_tray(const std::string& device, std::string* problem);
-

@@ -73,4 +73,3 @@ using Sb16VolumeListener = void (*)();
 void sb16_set_cd_volume_listener(Sb16VolumeListener listener);
 // The linear gain of a mixer level: 2 dB a step, 31 = 1.0, 0 = -62 dB.
 double sb16_level_gain(int level);
-
