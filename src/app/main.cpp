@@ -5,11 +5,13 @@
 #include "host/exit_signals.h"
 #include "host/folder_lock.h"
 #include "pc/machine.h"
+#include "player/remote.h"
 
 int main() {
     // The machine comes up first, with its drivers, as a DOS extender's start
     // code and the drivers loaded at boot ran before the program.
     machine_boot("Velcora", WorkFolder::library);
+    remote_attach_to_machine();
     // Two players in one folder would overwrite each other's library; the
     // lock comes before anything is written.
     if (!folder_lock_take("velcora.lck")) return 1;
