@@ -80,6 +80,7 @@ void tell_cd_line_level() {
     sb16_cd_volume(&left, &right);
     cd_line_level(sb16_level_gain(left), sb16_level_gain(right));
 }
+
 Sb16OutputSink output_sink = nullptr;
 
 class Card {
