@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios.h"
 #include "pc/cd_audio.h"
 #include "pc/clock.h"
+#include "pc/drive_disc_info.h"
 #include "media/disc_device.h"
 #include "media/disc_folder.h"
 #include "media/disc_image.h"
@@ -223,16 +225,16 @@ const DiscToc* cdrom_disc_info() {
     return toc;
 }
 
-DiscTexts cdrom_disc_texts() {
+DiscTexts drive_disc_texts() {
     if (cdrom_toc() == nullptr) return {};
     std::vector<std::string> problems;
     std::string name = disc_path.empty() ? contents.device : disc_path;
-    DiscTexts texts = disc_texts_in_sjis(disc->texts(), name, &problems);
+    DiscTexts texts = disc_texts_in_sjis(disc->texts(), name, utf8_to_sjis, &problems);
     for (const std::string& problem : problems) report(problem);
     return texts;
 }
 
-std::map<int, LrcFile> cdrom_disc_lyrics() {
+std::map<int, LrcFile> drive_disc_lyrics() {
     if (cdrom_toc() == nullptr) return {};
     std::vector<std::string> problems;
     std::string sheet = is_folder(disc_path) ? std::string() : disc_path;
@@ -241,7 +243,7 @@ std::map<int, LrcFile> cdrom_disc_lyrics() {
     return found;
 }
 
-std::string cdrom_disc_name() {
+std::string drive_disc_name() {
     if (cdrom_toc() == nullptr || disc_path.empty()) return {};
     std::string path = disc_path;
     while (path.size() > 1 && path.back() == '/') path.pop_back();

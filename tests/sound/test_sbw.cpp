@@ -18,6 +18,7 @@
 #include "pc/grx.h"
 #include "pc/machine.h"
 #include "pc/machine_testing.h"
+#include "pc/meter_rest.h"
 #include "pc/sb16.h"
 #include "sound/sb.h"
 #include "sound/vo.h"
