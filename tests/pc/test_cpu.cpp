@@ -1,6 +1,8 @@
 #include "pc/cpu.h"
 #include "pc/cpu_testing.h"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +22,15 @@ void PrintTo(const BusEvent& e, std::ostream* os) {
 }
 
 namespace {
+
+// How often the calling thread has given up its processor of its own accord
+// (a sleep, a blocking call); a thread that waits for a processor does not
+// count here.
+long voluntary_switches() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
 
 // A latch on a few ports that remembers the last byte written to each.
 struct Latch {
@@ -145,11 +156,14 @@ TEST(CpuIdle, OnTheRealClockAnEventWithinTheLeadCostsNoSleep) {
 // plain sleep keeps to kClockLeadUs.
 // The halts run ahead of the host only while the host keeps up: the loop and
 // the reads after it must take less host time than the lead they leave (the
-// halts' time less a sleep's lead). A loaded machine that takes longer has
-// measured nothing about the halts, so the test says so instead of failing.
+// halts' time less a sleep's lead). When a loaded host took longer without
+// the test's thread sleeping (it waited for a processor), nothing was
+// measured about the halts, so the test says so instead of failing; a loop
+// that took longer because it slept is the fault the test is for.
 TEST(CpuIdle, OnTheRealClockHaltsInARowRunAheadToTheHaltsLead) {
     machine_boot_for_tests();
     const auto host_start = std::chrono::steady_clock::now();
+    const long sleeps_before = voluntary_switches();
     clock_init(ClockMode::real);
     Alarm alarm;
     cpu_attach_timed_device(alarm_device(&alarm));
@@ -165,14 +179,15 @@ TEST(CpuIdle, OnTheRealClockHaltsInARowRunAheadToTheHaltsLead) {
     const bool ran_beyond_the_lead = clock_run_ahead_to(clock_now_us() + kClockLeadUs + 1000);
     const auto host_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                                host_start).count();
+    const long sleeps = voluntary_switches() - sleeps_before;
     EXPECT_EQ(alarm.rings, steps);
     EXPECT_GE(now, start + uint64_t(steps) * kStepUs);
     const uint64_t budget_us = uint64_t(steps) * kStepUs - kClockLeadUs;
-    if (uint64_t(host_us) >= budget_us) {
-        GTEST_SKIP() << "the halts took " << host_us << " us of host time, not the under " << budget_us
-                     << " us their lead needs: the host was too busy to measure the run-ahead";
+    if (uint64_t(host_us) >= budget_us && sleeps == 0) {
+        GTEST_SKIP() << "the halts took " << host_us << " us of host time without sleeping, not the under "
+                     << budget_us << " us their lead needs: the host was too busy to measure the run-ahead";
     }
-    EXPECT_GT(host_wait, kClockLeadUs) << "the halts slept";
+    EXPECT_GT(host_wait, kClockLeadUs) << "the halts slept (" << sleeps << " sleeps, " << host_us << " us)";
     EXPECT_FALSE(ran_beyond_the_lead) << "beyond a sleep's lead";
 }
 
