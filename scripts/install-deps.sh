@@ -134,7 +134,14 @@ if [ "$(id -u)" -ne 0 ]; then
     [ -n "$missing" ] && echo "install-deps: missing packages:$missing" >&2
     [ -n "$unfinished" ] && echo "install-deps: packages dpkg has not finished configuring:$unfinished" >&2
     [ -n "$broken" ] && echo "install-deps: packages that need reinstalling:$broken" >&2
-    echo "install-deps: run as root:  sh scripts/install-deps.sh${1:+ $1}" >&2
+    fix=""
+    [ -n "$unfinished" ] && fix="dpkg --configure -a"
+    if [ -n "$missing$broken" ]; then
+        fix="${fix:+$fix && }apt-get update"
+        [ -n "$missing" ] && fix="$fix && apt-get install -y$missing"
+        [ -n "$broken" ] && fix="$fix && apt-get install -y --reinstall$broken"
+    fi
+    echo "install-deps: run as root:  $fix" >&2
     exit 1
 fi
 
