@@ -11,7 +11,9 @@
 #include "pc/cdrom.h"
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "player/cdctrl.h"
+#include "player/remote.h"
 
 // `cd` as VELCORA_CD takes it.
 inline void boot_player_window(const char* cd) {
@@ -25,4 +27,5 @@ inline void boot_player_window(const char* cd) {
     CD_DrvSet();
     build_main_window();
     GUI_Show(ID_base);
+    remote_attach_to_machine();
 }

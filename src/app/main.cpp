@@ -9,11 +9,13 @@
 #include "app/startup_checks.h"
 #include "app/velcora.h"
 #include "desktop/home.h"
+#include "desktop/last_disc.h"
 #include "desktop/player_handover.h"
 #include "host/exit_signals.h"
 #include "host/folder_lock.h"
 #include "library/cdlfile.h"
 #include "pc/machine.h"
+#include "player/remote.h"
 
 namespace {
 
@@ -44,20 +46,26 @@ int main(int argc, char** argv) {
         case CommandLine::Action::bad: return kBadUsageStatus;
         case CommandLine::Action::run: break;
     }
-    // Two players in one folder would overwrite each other's library; the
-    // lock comes before anything is written, and before a second player's
-    // machine opens devices it will not use.
+    // The library folder is chosen (and made) before anything shows, and
+    // entered only after the devices have opened what the environment names.
     std::string chosen;
     if (!home_choose(&chosen)) return 1;
     std::error_code error;
     const std::string library = chosen.empty() ? std::filesystem::current_path(error).string() : chosen;
+    // Two players in one folder would overwrite each other's library; the
+    // lock comes before anything is written, and before a second player's
+    // machine opens devices it will not use.
     const std::string lock = library + "/" + kLockName;
     if (!folder_lock_take_quietly(lock.c_str())) return hand_over(library, lock, line.disc);
-    // The disc named on the command line takes the place of the setting.
+    // The disc named on the command line takes the place of the setting;
+    // with none named the drive may take the disc it held last.
     if (!line.disc.empty()) setenv("VELCORA_CD", line.disc.c_str(), 1);
+    last_disc_keep_in(library.c_str());
     // The machine comes up first, with its drivers, as a DOS extender's start
     // code and the drivers loaded at boot ran before the program.
-    machine_boot("Velcora", WorkFolder::library);
+    machine_boot("Velcora");
+    if (!home_enter(chosen)) return 1;
+    remote_attach_to_machine();
     library_tidy_after_killed_save();
     exit_signals_install();
     if (!velcora_driver_checks()) return 0;

@@ -13,7 +13,6 @@
 
 #include "desktop/disc_uri.h"
 #include "host/png_file.h"
-#include "pc/dosfs.h"
 
 namespace fs = std::filesystem;
 
@@ -113,8 +112,8 @@ bool write_png_atomically(const fs::path& png, const Picture& picture, std::stri
 
 }  // namespace
 
-std::string jacket_art_url(const std::string& dos_path) {
-    std::ifstream in(dosfs_host_path(dos_path.c_str()), std::ios::binary);
+std::string jacket_art_url(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Picture picture;

@@ -5,9 +5,8 @@
 // can show.
 #include <string>
 
-// The file:// URI of the PNG of the BMP at `dos_path` (a DOS path, from the
-// current folder), written when needed. The name follows the picture's
+// The file:// URI of the PNG of the BMP at `path`, written when needed. The name follows the picture's
 // bytes, so a new picture has a new URI; the PNG of the picture before is
 // removed. "" when the file is missing, is no uncompressed 8-bit BMP, or
 // the cache folder cannot be written (said on stderr once a picture).
-std::string jacket_art_url(const std::string& dos_path);
+std::string jacket_art_url(const std::string& path);

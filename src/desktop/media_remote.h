@@ -25,7 +25,7 @@ struct MediaShown {
     std::string title;    // the track's title
     std::string album;    // the disc's title
     std::string artist;   // the disc's artist
-    std::string picture;  // the jacket picture's file, a DOS path; "" for none
+    std::string picture;  // the jacket picture's file (a host path); "" for none
     // Made by the remote from `picture`: a file:// URI of it as a PNG.
     std::string art_url;
 };
@@ -54,10 +54,24 @@ struct MediaRequest {
 
 // The oldest command waiting, or none. A command the program has not taken
 // within half a second (a modal dialog was open) is dropped, as a click
-// outside the dialog would be.
+// outside the dialog would be. (A request to quit, to raise the window or
+// to take a disc is no panel command: the bus hands it to the host's pump,
+// host/main_thread.h, which serves it also while a dialog is open.)
 MediaRequest media_take_request();
 
 // --- machine side -----------------------------------------------------------
+// What the remote needs of the machine it serves, wired by the program that
+// starts both: the machine's clock (a command's age), whether the desktop's
+// media controls are offered (not on the virtual clock of deterministic
+// runs), and the machine's Shift-JIS read as UTF-8 for the bus. Until then
+// commands do not age, no controls are offered and texts pass as they are.
+struct MediaRemoteMachine {
+    uint64_t (*now_us)() = nullptr;
+    bool (*offers_controls)() = nullptr;
+    std::string (*to_utf8)(const std::string& sjis) = nullptr;
+};
+void media_remote_attach(const MediaRemoteMachine& machine);
+
 // A command from a media key or the bus (any thread). Wakes the host's
 // wait, so the command is on screen at once.
 void media_remote_push(MediaRequest request);

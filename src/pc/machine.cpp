@@ -1,17 +1,14 @@
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
 
 #include "pc/bios.h"
 #include "pc/cdrom.h"
 #include "pc/clock.h"
+#include "pc/clock_testing.h"
 #include "pc/dosv.h"
 #include "pc/dpmi.h"
-#include "desktop/home.h"
-#include "desktop/last_disc.h"
 #include "host/host.h"
 #include "pc/sb16.h"
 #include "host/script.h"
@@ -28,16 +25,7 @@ void power_on_core() {
 
 }  // namespace
 
-void machine_boot(const char* window_title, WorkFolder folder) {
-    // The library folder is chosen (and made) before anything shows, and
-    // entered only after the devices have opened what the environment names.
-    std::string library;
-    if (folder == WorkFolder::library && !home_choose(&library)) std::exit(1);
-    // The player's drive remembers its last disc in the library.
-    if (folder == WorkFolder::library) {
-        std::error_code error;
-        last_disc_keep_in(library.empty() ? std::filesystem::current_path(error).c_str() : library.c_str());
-    }
+void machine_boot(const char* window_title) {
     clock_init();
     power_on_core();
     host_init(window_title);
@@ -46,7 +34,6 @@ void machine_boot(const char* window_title, WorkFolder folder) {
     sound_machine_boot();
     cdrom_boot();
     script_init();
-    if (!home_enter(library)) std::exit(1);
 }
 
 void machine_boot_for_tests() {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 
 #include "base/main_window.h"
 #include "base/tok.h"
@@ -21,9 +19,8 @@
 #include "player/degi.h"
 #include "player/lh.h"
 #include "player/prog.h"
-#include "desktop/media_remote.h"
+#include "player/remote.h"
 #include "sound/sbw.h"
-#include "sound/vo.h"
 
 int32_t TrackSelect = 0;
 int32_t CD_INFO_SHOW_LOOP = 0;
@@ -178,168 +175,29 @@ void upper_row_stopped(int x, int y) {
     oldtr = oldmin = oldss = oldff = -1;
 }
 
-// --- the remote control: media keys and the desktop's media controls -------
-
 // A pause is told from a stop by where the pause button would resume: within
 // a poll of the head (the poll period stays below a second).
 constexpr int kResumeSpan = 75;
-// A remote press shows the button held down until the second poll from the
-// call that took it (one or two poll periods), so a presented frame shows it.
-constexpr int kPressShownPolls = 2;
 
-int32_t remote_pressed = 0;  // the button drawn pressed by a remote command
-int32_t remote_pressed_polls = 0;
+}  // namespace
 
-bool disc_present() {
+bool panel_disc_present() {
     int lowest, highest, leadout;
     return cdready == 0 && CD_GetDiskInfo(&lowest, &highest, &leadout) == 0;
 }
 
-bool paused() {
+bool panel_playing() { return playing(); }
+
+bool panel_paused() {
     const int head = CD_Locate();
-    return !playing() && disc_present() && head >= playpoint && head - playpoint < kResumeSpan;
+    return !playing() && panel_disc_present() && head >= playpoint && head - playpoint < kResumeSpan;
 }
 
-// The button a remote command stands for; 0 when it means nothing now
-// (play while playing, pause while not playing).
-int32_t button_of(MediaCommand command) {
-    switch (command) {
-        case MediaCommand::play: return playing() ? 0 : paused() ? ID_ctrl_pluse_button : ID_ctrl_play_button;
-        case MediaCommand::pause: return playing() ? ID_ctrl_pluse_button : 0;
-        case MediaCommand::play_pause: return playing() || paused() ? ID_ctrl_pluse_button : ID_ctrl_play_button;
-        case MediaCommand::stop: return ID_ctrl_stop_button;
-        case MediaCommand::next: return ID_ctrl_fskip_button;
-        case MediaCommand::previous: return ID_ctrl_bskip_button;
-        case MediaCommand::eject: return ID_ctrl_eject_button;
-        case MediaCommand::loop: return ID_ctrl_loop_button;
-        default: break;
-    }
-    return 0;
+void panel_pause_at(int32_t hsg) {
+    CD_Play(hsg, CDL_GetEndPoint());
+    CD_Stop();
+    playpoint = hsg;
 }
-
-void release_remote_press() {
-    if (remote_pressed == 0 || --remote_pressed_polls > 0) return;
-    GUI_ShowPressed(remote_pressed, false);
-    remote_pressed = 0;
-}
-
-// The button shows pressed for a moment, as a click leaves it.
-void show_remote_press(int32_t button) {
-    if (remote_pressed != 0) GUI_ShowPressed(remote_pressed, false);
-    GUI_ShowPressed(button, true);
-    remote_pressed = button;
-    remote_pressed_polls = kPressShownPolls;
-}
-
-// A seek waits for the poll, so that it acts from the head the poll has just
-// read, never from one seen before a dialog held the program.
-MediaRequest waiting_seek;
-
-int track_frames(int track) {
-    int minutes, seconds, frames;
-    CDL_GetTrack(track, &minutes, &seconds, &frames);
-    return (minutes * 60 + seconds) * 75 + frames;
-}
-
-bool shows_a_track() {
-    int lowest, highest;
-    CDL_GetDisk(&lowest, &highest);
-    return disc_present() && TrackSelect >= lowest && TrackSelect <= highest;
-}
-
-// A seek plays from the new place, as a click on the position bar does; a
-// paused play stays paused there: the head goes to the place and the pause
-// button resumes from it. Past the track's end is the next track. True when
-// the drive was asked to move: what this poll read is then the old state.
-bool serve_seek() {
-    const MediaRequest request = waiting_seek;
-    waiting_seek = {};
-    if (request.command == MediaCommand::none || !shows_a_track()) return false;
-    const int32_t start = CDL_GetStartPoint(TrackSelect);
-    const int32_t length = track_frames(TrackSelect);
-    int32_t into = request.frames;
-    if (request.command == MediaCommand::set_position) {
-        if (request.track != TrackSelect || into < 0 || into > length) return false;
-    } else {
-        const int32_t now = playing() || paused() ? std::clamp(CD_Locate() - start, 0, length) : 0;
-        into = std::max(0, now + request.frames);
-        if (into >= length) {
-            GUI_ExeFunc(ID_ctrl_fskip_button);
-            show_remote_press(ID_ctrl_fskip_button);
-            return true;
-        }
-    }
-    if (paused()) {
-        CD_Play(start + into, CDL_GetEndPoint());
-        CD_Stop();
-        playpoint = start + into;
-    } else {
-        LoH_PlayFrom(start + into);
-    }
-    return true;
-}
-
-// A remote command acts as a click on its button: the button's function
-// runs and the button shows pressed for a moment. The repeat mode is the
-// loop button pressed until it shows the mode asked for; the volume is the
-// slider moved.
-void serve_remote(MediaRequest request) {
-    switch (request.command) {
-        case MediaCommand::seek_by:
-        case MediaCommand::set_position: waiting_seek = request; return;
-        case MediaCommand::volume: SBcSetLevel(request.value); return;
-        case MediaCommand::loop:
-            if (request.value < 0 || request.value >= kLoopModes || CDL_GetLoopMode() == request.value) return;
-            for (int presses = 1; presses < kLoopModes && CDL_GetLoopMode() != request.value; ++presses) {
-                GUI_ExeFunc(ID_ctrl_loop_button);
-            }
-            break;
-        default: break;
-    }
-    const int32_t button = button_of(request.command);
-    if (button == 0) return;
-    if (request.command != MediaCommand::loop) GUI_ExeFunc(button);
-    show_remote_press(button);
-}
-
-// The default texts a disc without a record shows are no titles of the disc.
-std::string known_text(const char* text, const char* default_text) {
-    return std::strcmp(text, default_text) == 0 ? std::string() : std::string(text);
-}
-
-// What the screen shows, for the desktop's media controls: the track of the
-// time display with its title, the disc's title, artist and picture, the
-// repeat mode and the CD volume.
-MediaShown shown_on_screen() {
-    MediaShown shown;
-    shown.disc = disc_present();
-    shown.status = playing() ? MediaStatus::playing : paused() ? MediaStatus::paused : MediaStatus::stopped;
-    shown.loop = CDL_GetLoopMode();
-    shown.volume = SBcLevel();
-    if (!shown.disc) return shown;
-    char text[kCdlTrackTextBytes + 1] = "";
-    CDL_GetTitle(text);
-    shown.album = known_text(text, DE_Title);
-    CDL_GetArtist(text);
-    shown.artist = known_text(text, DE_Artist);
-    CDL_GetBmpfile(text);
-    if (text[0] != '\0') shown.picture = std::string("bmp\\") + text + ".bmp";
-    if (!shows_a_track()) return shown;
-    int lowest, highest;
-    CDL_GetDisk(&lowest, &highest);
-    shown.track = TrackSelect;
-    shown.track_start = CDL_GetStartPoint(TrackSelect);
-    shown.track_frames = track_frames(TrackSelect);
-    shown.head = CD_Locate();
-    shown.can_go_next = TrackSelect != highest;
-    char default_text[kCdlTrackTextBytes + 1] = "";
-    CDL_GetTrackText(TrackSelect, text);
-    CDL_GetDefaultTrackText(TrackSelect, default_text);
-    shown.title = known_text(text, default_text);
-    return shown;
-}
-
-}  // namespace
 
 void CD_CtrlSet() {
     ID_ctrl = gui_create_at(kClassPlate, ID_base, 252, 141, 607, 207);
@@ -474,10 +332,10 @@ IntervalOutlook IntCDOutlook() {
 void IntCD() {
     ++inc;
     if (sb_switched_on()) ksb_show();
-    serve_remote(media_take_request());
+    remote_serve();
     if (inc < CD_INFO_SHOW_LOOP) return;
     inc = 0;
-    release_remote_press();
+    remote_release_press();
 
     CD_GetDiskInfoSetBuf();
     CD_LocateSetBuf();
@@ -525,7 +383,7 @@ void IntCD() {
     }
     ProgInter(0);
     // The desktop hears of a seek from the next poll, which reads its result.
-    if (!serve_seek()) media_publish(shown_on_screen());
+    if (!remote_serve_seek()) remote_publish();
 }
 
 int LocateFunc(int handle, int) {
