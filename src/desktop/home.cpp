@@ -1,4 +1,5 @@
 #include "desktop/home.h"
+#include "desktop/user_folders.h"
 
 #include <unistd.h>
 
@@ -36,13 +37,7 @@ bool holds(const fs::path& folder, const std::string& name) {
 bool is_library(const fs::path& folder) { return holds(folder, "Velcora.ini") || holds(folder, "tond.cdl"); }
 
 // $XDG_DATA_HOME/velcora, or ~/.local/share/velcora; "" without a home.
-fs::path data_folder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "velcora";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return fs::path(home) / ".local/share/velcora";
-    return {};
-}
+fs::path data_folder() { return user_folder("XDG_DATA_HOME", ".local/share"); }
 
 fs::path installed_defaults() {
     std::vector<fs::path> places;

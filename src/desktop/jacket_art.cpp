@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/disc_uri.h"
+#include "desktop/user_folders.h"
 #include "host/png_file.h"
 
 namespace fs = std::filesystem;
@@ -73,14 +74,6 @@ bool decode_bmp(const std::vector<uint8_t>& bytes, Picture* picture) {
     return true;
 }
 
-fs::path cache_folder() {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "velcora";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return fs::path(home) / ".cache/velcora";
-    return {};
-}
-
 // FNV-1a, 64 bits: a name for the picture's bytes.
 std::string name_of(const std::vector<uint8_t>& bytes) {
     uint64_t hash = 14695981039346656037ull;
@@ -118,7 +111,7 @@ std::string jacket_art_url(const std::string& path) {
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Picture picture;
     if (!decode_bmp(bytes, &picture)) return {};
-    const fs::path folder = cache_folder();
+    const fs::path folder = user_folder("XDG_CACHE_HOME", ".cache");
     if (folder.empty()) return {};
     const fs::path png = folder / name_of(bytes);
     std::error_code error;
