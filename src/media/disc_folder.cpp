@@ -20,13 +20,6 @@ bool has_suffix(const std::string& name, const char* suffix) {
 
 bool is_sheet(const std::string& name) { return has_suffix(name, ".cue"); }
 
-bool is_sound_file(const std::string& name) {
-    for (const char* suffix : {".flac", ".wav", ".wave", ".aif", ".aiff", ".aifc", ".ogg", ".oga", ".opus", ".mp3"}) {
-        if (has_suffix(name, suffix)) return true;
-    }
-    return false;
-}
-
 bool is_folder(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -138,6 +131,13 @@ private:
 
 }  // namespace
 
+bool is_sound_file(const std::string& name) {
+    for (const char* suffix : {".flac", ".wav", ".wave", ".aif", ".aiff", ".aifc", ".ogg", ".oga", ".opus", ".mp3"}) {
+        if (has_suffix(name, suffix)) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> discs_in_folder(const std::string& folder, std::vector<std::string>* problems) {
     Listing listing = list_folder(folder);
     if (is_album(listing)) return {folder};
@@ -156,7 +156,11 @@ std::vector<std::string> discs_in_folder(const std::string& folder, std::vector<
 }
 
 std::unique_ptr<DiscSource> open_disc_folder(const std::string& folder, std::vector<std::string>* problems) {
-    std::vector<std::string> files = list_folder(folder).sound_files;
+    return open_disc_files(folder, list_folder(folder).sound_files, problems);
+}
+
+std::unique_ptr<DiscSource> open_disc_files(const std::string& folder, std::vector<std::string> files,
+                                            std::vector<std::string>* problems) {
     if (files.size() > size_t(kMaxTracks)) {
         problems->push_back(folder + ": more than 99 sound files; the files after the 99th are left out");
         files.resize(size_t(kMaxTracks));
@@ -189,7 +193,7 @@ std::unique_ptr<DiscSource> open_disc_folder(const std::string& folder, std::vec
         tracks.push_back(std::move(track));
     }
     if (tracks.empty()) {
-        problems->push_back(folder + ": no sound file in the folder can be read; the drive stays empty");
+        problems->push_back(folder + ": no sound file of the disc can be read; the drive stays empty");
         return nullptr;
     }
     DiscTexts texts = texts_of_tags(folder, tracks, problems);

@@ -93,7 +93,10 @@ void load_next() {
         disc_path = path;
         contents.next = (contents.next + 1) % contents.discs.size();
         std::vector<std::string> problems;
-        disc = is_folder(path) ? open_disc_folder(path, &problems) : open_disc_image(path, &problems);
+        // A single sound file is a disc of one track.
+        disc = is_folder(path)       ? open_disc_folder(path, &problems)
+               : is_sound_file(path) ? open_disc_files(path, {path}, &problems)
+                                     : open_disc_image(path, &problems);
         for (const std::string& problem : problems) report(problem);
         if (disc != nullptr) last_disc_remember(contents.source.c_str());
     } else if (!contents.device.empty()) {

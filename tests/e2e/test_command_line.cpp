@@ -115,3 +115,14 @@ TEST_F(CommandLine, WithNoDiscNamedTheLastDiscComesBackWhileItExists) {
     fs::remove(five_);
     EXPECT_EQ(screen_of({}, "").pixels, empty.pixels) << "a disc that is gone leaves the tray empty";
 }
+
+// A single sound file is a disc of one track.
+TEST_F(CommandLine, ASoundFileNamedIsADiscOfOneTrack) {
+    write_counting_wav((folder_.path() / "discs/song.wav").string(), 44100 * 3, 2, 44100, 0);
+    const RunResult result = run_program(folder_, {.program = "velcora", .args = {"discs/song.wav"},
+                                                   .files = {{"Velcora.ini", "GUILOOP=1\r\nCDINFO=10\r\n"}},
+                                                   .script = kShot});
+    EXPECT_EQ(result.exit_status, 0) << result.describe();
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(remembered(), (folder_.path() / "discs/song.wav").string() + "\n") << "it gave a disc";
+}
