@@ -24,6 +24,7 @@ TEST(DiscUri, NamesBecomeWhatTheDriveTakes) {
         {"FILE://localhost/music/x.flac", "/music/x.flac"},
         {"file:///music/%E3%82%A2.cue", "/music/\xE3\x82\xA2.cue"},
         {"cdda://sr0", "/dev/sr0"},
+        {"cdda://sr0/", "/dev/sr0"},
         {"cdda:///dev/sr1", "/dev/sr1"},
         {"cdda://", "/dev/cdrom"},
         {"", nullptr},
