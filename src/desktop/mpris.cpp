@@ -1,20 +1,20 @@
 #include "desktop/mpris.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
-#include <cmath>
 #include <ctime>
 #include <mutex>
-#include <sys/stat.h>
 #include <string>
 #include <thread>
 #include <vector>
