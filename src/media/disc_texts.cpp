@@ -1,6 +1,6 @@
 #include "media/disc_texts.h"
 
-#include "pc/bios.h"
+#include "base/shift_jis.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/disc_source.h"
 #include "scratch_dir.h"
 
 extern char** environ;
