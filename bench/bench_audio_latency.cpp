@@ -25,6 +25,7 @@
 #include "pc/cdrom.h"
 #include "pc/clock.h"
 #include "host/live_audio.h"
+#include "host/live_audio_testing.h"
 #include "pc/machine.h"
 #include "pc/sb16.h"
 

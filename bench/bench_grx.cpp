@@ -12,6 +12,7 @@
 #include "host/frame.h"
 #include "pc/grx.h"
 #include "host/host_window.h"
+#include "host/host_window_testing.h"
 #include "pc/console.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "fuzz_support.h"
 #include "pc/machine.h"
 #include "host/script.h"
+#include "host/script_testing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool booted = false;

@@ -1,4 +1,5 @@
 #include "host/host_window.h"
+#include "host/host_window_testing.h"
 
 #include <SDL.h>
 

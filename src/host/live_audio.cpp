@@ -1,4 +1,5 @@
 #include "host/live_audio.h"
+#include "host/live_audio_testing.h"
 
 #include <pthread.h>
 

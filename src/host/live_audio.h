@@ -28,5 +28,3 @@ void live_audio_play(std::shared_ptr<AudioSectors> disc, int32_t start, int32_t 
 void live_audio_stop();
 // The mixer's CD volume moved.
 void live_audio_set_gain(double left, double right);
-// Whether the host device is open now (it closes a second after the last sound).
-bool live_audio_device_open();

@@ -20,6 +20,7 @@
 #include "pc/grx.h"
 #include "pc/machine.h"
 #include "host/script.h"
+#include "host/script_testing.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 

@@ -5,6 +5,7 @@
 #include "pc/grx.h"
 #include "pc/machine.h"
 #include "host/script.h"
+#include "host/script_testing.h"
 
 std::vector<GuiCall> gui_calls;
 

@@ -20,6 +20,7 @@
 #include "pc/grx.h"
 #include "pc/machine.h"
 #include "host/script.h"
+#include "host/script_testing.h"
 #include "player/cdlist.h"
 #include "library/library_disc.h"
 #include "scratch_dir.h"

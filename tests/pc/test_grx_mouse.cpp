@@ -12,6 +12,7 @@
 #include "host/host.h"
 #include "pc/machine.h"
 #include "host/script.h"
+#include "host/script_testing.h"
 
 namespace {
 
