@@ -3,12 +3,10 @@
 // session script, each set from the environment (see the README's table of
 // platform settings). Programs call it first thing, as a DOS extender's start
 // code runs before main's body.
-// The program works in the folder it was started in: the tools' command
-// lines name files relative to it. The player's composition root chooses its
-// library folder (desktop/home.h) before the machine comes up and enters it
-// after, so everything the environment names (script, disc, WAV output,
-// fonts) is read relative to the folder the program was started in, as are
-// the paths in the script.
+// The program enters the folder it works in (the player: its library
+// folder, desktop/home.h) only once the machine is up, so everything the
+// environment names (script, disc, WAV output, fonts) is read relative to
+// the folder it was started in, as are the paths in the script.
 void machine_boot(const char* window_title);
 // The machine tests run on: virtual clock, headless display, no script, and
 // no audio output unless VELCORA_AUDIO asks for one.

@@ -55,11 +55,12 @@ const std::map<std::string, std::set<std::string>> kFloors = {
 const std::pair<std::string, std::string> kPollCycle = {"library", "player"};
 
 // What the system may include of the PC: its devices' and services' public
-// headers (not the graphics library's insides, nor the CD audio's wiring).
+// headers, the faces of what the drive knows of its disc and of the meter's
+// rest (not the graphics library's insides, nor the CD audio's wiring).
 const std::set<std::string> kPcPublic = {
-    "pc/bios.h", "pc/calendar.h", "pc/cdrom.h", "pc/clock.h",  "pc/console.h", "pc/cpu.h",   "pc/dma.h",
-    "pc/dosfs.h", "pc/dosv.h",    "pc/dpmi.h",  "pc/grx.h",    "pc/machine.h", "pc/mscdex.h", "pc/pic.h",
-    "pc/sb16.h",
+    "pc/bios.h",    "pc/calendar.h",   "pc/cdrom.h",  "pc/clock.h", "pc/console.h", "pc/cpu.h",
+    "pc/dma.h",     "pc/dosfs.h",      "pc/dosv.h",   "pc/dpmi.h",  "pc/drive_disc_info.h",
+    "pc/grx.h",     "pc/machine.h",    "pc/meter_rest.h", "pc/mscdex.h", "pc/pic.h", "pc/sb16.h",
 };
 // What the system may include of the desktop: the remote control and the
 // durable save. The library folder (home.h) is the composition root's.
@@ -69,14 +70,6 @@ const std::set<std::string> kDesktopFaces = {"desktop/file_commit.h", "desktop/m
 const std::set<std::string> kHostFaces = {
     "host/audio_device.h", "host/backend.h", "host/host.h",    "host/live_audio.h",
     "host/pass_pacing.h",  "host/script.h",  "host/unifont.h",
-};
-
-// Includes of the desktop's that still reach into the PC until its side
-// doors close.
-const std::set<std::pair<std::string, std::string>> kStillMovingIn = {
-    {"desktop/media_remote.cpp", "pc/bios.h"},
-    {"desktop/media_remote.cpp", "pc/clock.h"},
-    {"desktop/file_commit.cpp", "pc/dosfs.h"},
 };
 
 const std::set<std::string> kStandardHeaders = {
@@ -153,7 +146,7 @@ TEST(Floors, EachFloorIncludesOnlyTheFloorsItStandsOn) {
         const std::string from = floor_of(include.file);
         const std::string to = floor_of(include.header);
         ASSERT_TRUE(kFloors.count(from)) << "src/" << include.file << " has no floor in this table";
-        if (to == from || kStillMovingIn.count({include.file, include.header})) continue;
+        if (to == from) continue;
         EXPECT_TRUE(kFloors.at(from).count(to)) << include.file << " includes \"" << include.header << "\"";
     }
 }
