@@ -4,6 +4,7 @@
 
 #include "fuzz_support.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "host/script.h"
 #include "host/script_testing.h"
 
