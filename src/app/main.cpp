@@ -1,15 +1,15 @@
 // The player's entry: velcora [--help] [--version] [DISC].
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "app/command_line.h"
+#include "app/start_disc.h"
 #include "app/startup_checks.h"
 #include "app/velcora.h"
 #include "desktop/home.h"
-#include "desktop/last_disc.h"
+#include "desktop/media_remote.h"
 #include "desktop/player_handover.h"
 #include "host/exit_signals.h"
 #include "host/folder_lock.h"
@@ -59,13 +59,13 @@ int main(int argc, char** argv) {
     if (!folder_lock_take_quietly(lock.c_str())) return hand_over(library, lock, line.disc);
     // The disc named on the command line takes the place of the setting;
     // with none named the drive may take the disc it held last.
-    if (!line.disc.empty()) setenv("VELCORA_CD", line.disc.c_str(), 1);
-    last_disc_keep_in(library.c_str());
+    choose_start_disc(line.disc, library);
     // The machine comes up first, with its drivers, as a DOS extender's start
     // code and the drivers loaded at boot ran before the program.
     machine_boot("Velcora");
     if (!home_enter(chosen)) return 1;
     remote_attach_to_machine();
+    media_remote_hear_keys();
     library_tidy_after_killed_save();
     exit_signals_install();
     if (!velcora_driver_checks()) return 0;

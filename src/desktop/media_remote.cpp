@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include "host/host_events.h"
+#include "host/host.h"
 #include "desktop/jacket_art.h"
 #include "desktop/mpris.h"
 
@@ -91,4 +91,16 @@ void media_remote_push(MediaRequest request) {
         waiting.push_back({request, now_us()});
     }
     host_wake();
+}
+
+void media_remote_hear_keys() {
+    host_set_media_key_handler([](HostMediaKey key) {
+        switch (key) {
+            case HostMediaKey::play_pause: return media_remote_push({.command = MediaCommand::play_pause});
+            case HostMediaKey::stop: return media_remote_push({.command = MediaCommand::stop});
+            case HostMediaKey::next: return media_remote_push({.command = MediaCommand::next});
+            case HostMediaKey::previous: return media_remote_push({.command = MediaCommand::previous});
+            case HostMediaKey::eject: return media_remote_push({.command = MediaCommand::eject});
+        }
+    });
 }

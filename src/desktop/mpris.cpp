@@ -21,7 +21,6 @@
 
 #include "desktop/disc_uri.h"
 #include "host/host.h"
-#include "host/host_events.h"
 #include "host/main_thread.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/host_events.h"
+#include "host/host.h"
 
 namespace {
 

@@ -3,12 +3,11 @@
 // is not in the picture.
 #include <cstdio>
 
-#include "pc/grx.h"
+#include "host/backend_links.h"
 #include "host/host.h"
 #include "host/png_file.h"
 
 namespace {
-
 
 void report(const char* path, const char* why) {
     std::fprintf(stderr, "%s: cannot write the screenshot %s: %s\n", program_invocation_short_name, path, why);
@@ -18,12 +17,12 @@ void report(const char* path, const char* why) {
 
 bool host_screenshot(const char* path) {
     PngColor palette[256];
-    const uint8_t* dac = grx_dac();
+    const uint8_t* dac = host_screen().dac();
     for (int i = 0; i < 256; ++i) {
-        for (int c = 0; c < 3; ++c) palette[i][size_t(c)] = grx_dac_to_8bit(dac[i * 3 + c]);
+        for (int c = 0; c < 3; ++c) palette[i][size_t(c)] = dac_to_8bit(dac[i * 3 + c]);
     }
     const char* why = "";
-    if (write_indexed_png(path, kScreenWidth, kScreenHeight, grx_framebuffer(), palette, &why)) return true;
+    if (write_indexed_png(path, kScreenWidth, kScreenHeight, host_screen().pixels(), palette, &why)) return true;
     report(path, why);
     return false;
 }

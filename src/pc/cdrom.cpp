@@ -13,7 +13,6 @@
 #include "pc/cd_audio.h"
 #include "pc/clock.h"
 #include "pc/drive_disc_info.h"
-#include "desktop/last_disc.h"
 #include "media/disc_device.h"
 #include "media/disc_folder.h"
 #include "media/disc_image.h"
@@ -47,6 +46,7 @@ constexpr uint64_t kInsertWaitUs = 2'000'000;
 constexpr uint64_t kDriveLookUs = 1'000'000;
 
 Contents contents;
+DiscLoadedListener disc_loaded = nullptr;
 bool tray_open = false;
 bool closing_by_itself = false;
 uint64_t close_by_us = 0;
@@ -98,7 +98,7 @@ void load_next() {
                : is_sound_file(path) ? open_disc_files(path, {path}, &problems)
                                      : open_disc_image(path, &problems);
         for (const std::string& problem : problems) report(problem);
-        if (disc != nullptr) last_disc_remember(contents.source.c_str());
+        if (disc != nullptr && disc_loaded != nullptr) disc_loaded(contents.source.c_str());
     } else if (!contents.device.empty()) {
         std::string problem;
         disc = mechanics.read(contents.device, &problem);
@@ -176,6 +176,8 @@ uint64_t catch_up() {
 }
 
 }  // namespace
+
+void cdrom_set_disc_listener(DiscLoadedListener listener) { disc_loaded = listener; }
 
 void cdrom_set_drive_mechanics(const DriveMechanics& replacement) { mechanics = replacement; }
 

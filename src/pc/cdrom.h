@@ -35,6 +35,11 @@ void cdrom_close_tray();
 // whichever comes first: so a program that polls sees the old disc go and
 // the new one come. Eject or close by hand meanwhile ends the wait.
 void cdrom_insert(const char* path);
+// Called with the sheet, sound file or folder the drive was given (by
+// VELCORA_CD, a drop, a script's insert) each time it loads a disc from it;
+// never for a device. None until set.
+using DiscLoadedListener = void (*)(const char* path);
+void cdrom_set_disc_listener(DiscLoadedListener listener);
 bool cdrom_tray_open();
 
 // The disc, when the tray is closed on one; null otherwise.

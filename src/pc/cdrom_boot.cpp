@@ -5,8 +5,6 @@
 #include <string>
 #include <system_error>
 
-#include "desktop/last_disc.h"
-#include "media/disc_device.h"
 #include "pc/cd_audio.h"
 #include "pc/cdrom.h"
 #include "pc/clock.h"
@@ -20,25 +18,6 @@ namespace {
 bool powered_on = false;
 bool booted = false;
 
-constexpr char kSystemDrive[] = "/dev/cdrom";
-
-bool exists(const char* path) {
-    struct stat info;
-    return stat(path, &info) == 0;
-}
-
-// With no disc named: the disc in the real drive, else the disc loaded
-// last, else the real drive's empty tray (where one comes), else none.
-std::string unnamed_disc() {
-    if (exists(kSystemDrive)) {
-        std::string problem;
-        if (open_disc_device(kSystemDrive, &problem) != nullptr) return kSystemDrive;
-    }
-    const std::string last = last_disc_recall();
-    if (!last.empty()) return last;
-    return exists(kSystemDrive) ? kSystemDrive : "none";
-}
-
 // A path is named from the folder the program was started in; the changer
 // lists its folder again at every tray close, by which time the player works
 // in its library folder (desktop/home.h).
@@ -51,7 +30,8 @@ std::string drive_setting() {
         const std::filesystem::path absolute = std::filesystem::absolute(value, error);
         return error ? value : absolute.string();
     }
-    return unnamed_disc();
+    struct stat info;
+    return stat("/dev/cdrom", &info) == 0 ? "/dev/cdrom" : "none";
 }
 
 }  // namespace
