@@ -14,7 +14,7 @@ int main() {
     // lock comes before anything is written.
     if (!folder_lock_take("velcora.lck")) return 1;
     library_tidy_after_killed_save();
-    exit_signals_install();
+    exit_signals_install(velcora_close_at_once);
     if (!velcora_driver_checks()) return 0;
     return velcora();
 }

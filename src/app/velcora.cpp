@@ -34,6 +34,9 @@ static_assert(sizeof kBanner - 1 == 45);
 constexpr int kBannerColor = 15;
 constexpr int kEscKey = 27;
 
+// Set by a close asked from outside: the shutdown leaves the closing effect out.
+bool closing_at_once = false;
+
 // The fixed objects, in the order that gives them the handles 1 to 9.
 void create_fixed_objects() {
     ID_base = gui_create_at(kClassPlate, 0, 0, 0, 639, 479);
@@ -110,7 +113,7 @@ int velcora() {
     Cdshowloop();
     GUI_Main();
     if (sb_switched_on()) ksb_end();
-    velcoraend();
+    if (!closing_at_once) velcoraend();
     MouseUnInit();
     graphic_end();
     return 0;
@@ -131,6 +134,11 @@ void opening() {
         GrSetColor(kBannerColor, i, i, i);
     }
     GrSetColor(kBannerColor, 0, 0, 0);
+}
+
+void velcora_close_at_once() {
+    closing_at_once = true;
+    GUI_CloseRequest();
 }
 
 int Pushexit(int, int) {

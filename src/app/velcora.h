@@ -14,3 +14,7 @@ void opening();
 // The Exit button's function (also the Esc key and closing the window):
 // asks the event loop to end. Both arguments are ignored.
 int Pushexit(int handle, int kind);
+// A close asked from outside the program (a termination signal): the Exit
+// path at the start of the event loop's next pass, without the closing
+// effect, so the program saves, restores the screen and ends at once.
+void velcora_close_at_once();

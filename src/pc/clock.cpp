@@ -108,6 +108,6 @@ uint64_t bios_next_tick_us(uint64_t us) {
 long rawclock() {
     uint32_t ticks = bios_ticks_at(clock_now_us());
     dpmi_poke_dword(kBdaTimerTicks, ticks);
-    clock_spend_us(1);
+    clock_sleep_us(virtual_mode ? kVirtualTickReadUs : kRealTickReadUs);
     return long(ticks);
 }

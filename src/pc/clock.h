@@ -49,6 +49,15 @@ uint32_t bios_ticks_at(uint64_t us);
 // The first moment after `us` at which the tick count moves on.
 uint64_t bios_next_tick_us(uint64_t us);
 
+// What one read of the tick counter costs the machine's clock: 1 us on the
+// virtual clock; on the real clock kRealTickReadUs, spent by running ahead of
+// the host and sleeping the lead off. A loop that counts reads (the short
+// delay and its calibration) thus lasts as long on any host and sleeps
+// instead of spinning a core; 10 us keeps a short delay within 1 % of a
+// thirty-second of a tick at a few hundred reads.
+constexpr uint64_t kVirtualTickReadUs = 1;
+constexpr uint64_t kRealTickReadUs = 10;
+
 // The BIOS tick count, as the C library's rawclock() gives it. Refreshes the
-// counter at 0040:006C; on the virtual clock each read costs 1 microsecond.
+// counter at 0040:006C; each read costs the time above.
 long rawclock();

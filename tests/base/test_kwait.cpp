@@ -1,5 +1,8 @@
 // The short delay: calibrated against the BIOS tick, a thirty-second of it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
 
 #include "base/kwait.h"
 #include "pc/clock.h"
@@ -44,4 +47,25 @@ TEST(KWait, CalibratingAgainMeasuresAgain) {
     const uint64_t first = duration_of(1);
     k_wait(0);
     EXPECT_NEAR(static_cast<double>(duration_of(1)), static_cast<double>(first), 2.0);
+}
+
+// On the real clock the reads of the tick counter run the machine's clock
+// ahead of the host's and sleep the lead off: the delay keeps its length in
+// the host's time, and the process sleeps through it instead of spinning.
+TEST(KWait, OnTheRealClockTheDelayKeepsItsLengthAndSleeps) {
+    machine_boot_for_tests();
+    clock_init(ClockMode::real);
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
+    const auto host_start = std::chrono::steady_clock::now();
+    k_wait(0);
+    const auto calibrated = std::chrono::steady_clock::now();
+    for (int i = 0; i < 32; ++i) k_wait(1);
+    const auto waited = std::chrono::steady_clock::now();
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    const auto us = [](auto d) { return double(std::chrono::duration_cast<std::chrono::microseconds>(d).count()); };
+    EXPECT_GE(us(calibrated - host_start), 0.9 * kTickUs) << "the calibration waits a whole tick";
+    EXPECT_GE(us(waited - calibrated), 0.8 * kTickUs) << "32 delays last about a tick";
+    EXPECT_GT(after.ru_nvcsw, before.ru_nvcsw) << "the waits slept";
 }
