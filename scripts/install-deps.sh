@@ -11,9 +11,9 @@ desktop-file-utils appstream groff-base man-db \
 libsystemd-dev dbus playerctl pulseaudio pulseaudio-utils"
 
 # `install-deps.sh perf`: also what the window benchmark runs on (an X server,
-# the peer player, key presses to a window); the sound server and its tools
-# are the tests' too.
-PERF_PACKAGES="xvfb mpv xdotool"
+# the peer player, key presses to a window, the X libraries of its latency
+# probe); the sound server and its tools are the tests' too.
+PERF_PACKAGES="xvfb mpv xdotool libxdamage-dev libxtst-dev"
 [ "${1:-}" = perf ] && PACKAGES="$PACKAGES $PERF_PACKAGES"
 
 missing=""
