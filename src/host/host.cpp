@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "pc/bios.h"
+#include "pc/cdrom.h"
 #include "pc/clock.h"
 #include "host/exit_signals.h"
 #include "pc/grx.h"
@@ -144,12 +145,19 @@ const std::vector<PassPlan>& host_pass_plan_record() { return plan_record; }
 // The real clock: waits as the plan allows until this pass's time is over,
 // input comes, or (for a blinking cursor) the timer ticks; presenting or a
 // script's wait on the way goes on waiting.
-void host_pace_pass(const PassPlan& plan) {
+void host_pace_pass(const PassPlan& loop_plan) {
     if (clock_is_virtual()) {
         host_wait_event(kPollPacingUs);
         return;
     }
-    if (!pacing.take_covered_pass()) {
+    // Polls that would find nothing new are waited through while only a
+    // request or a host event can change the drive's answers.
+    PassPlan plan = loop_plan;
+    if (plan.settled_quiet_passes > plan.quiet_passes && cdrom_answers_hold()) plan.quiet_passes = plan.settled_quiet_passes;
+    if (pacing.take_covered_pass()) {
+        clock_cover_passes_us(pacing.covered_us());
+    } else {
+        clock_cover_passes_us(0);
         for (;;) {
             // A frame the window may show now is shown before the wait, not
             // after a sleep off the clock's lead.

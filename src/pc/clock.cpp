@@ -22,6 +22,7 @@ std::atomic<uint64_t> virtual_us{0};
 // Real mode: the clock reads at least this, ahead of the host by at most
 // kClockLeadUs when it was set.
 std::atomic<uint64_t> ahead_us{0};
+uint64_t covered_us = 0;
 
 constexpr uint64_t kPitHz = 1193182;     // the timer chip's input clock
 constexpr uint64_t kPitDivisor = 65536;  // the BIOS leaves channel 0 at its largest count
@@ -50,9 +51,14 @@ void clock_init(ClockMode mode) {
     real_start = SteadyClock::now();
     virtual_us = 0;
     ahead_us = 0;
+    covered_us = 0;
 }
 
 bool clock_is_virtual() { return virtual_mode; }
+
+void clock_cover_passes_us(uint64_t us) { covered_us = us; }
+
+uint64_t clock_halt_lead_us() { return kHaltLeadUs + covered_us; }
 
 uint64_t clock_now_us() {
     if (virtual_mode) return virtual_us;

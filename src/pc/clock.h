@@ -25,6 +25,13 @@ constexpr uint64_t kClockLeadUs = 2000;
 // at once, and the device waits in them (the level meter's 1 ms recording at
 // every pass) add up; the next wait of a pass sleeps the lead off.
 constexpr uint64_t kHaltLeadUs = 12000;
+// A host wait may cover many more passes than ten (the drive's polls that
+// would find nothing new): while the passes it covered run at once, halts may
+// run the clock ahead by `us` more than kHaltLeadUs, the time those passes
+// stood for; 0 when a pass waits on the host again.
+void clock_cover_passes_us(uint64_t us);
+// kHaltLeadUs, and what the covered passes add to it.
+uint64_t clock_halt_lead_us();
 // Lets `us` microseconds pass: the virtual clock advances; the real clock
 // runs ahead when that keeps it within `lead`, else sleeps until the host
 // has caught up with the end of the wait.

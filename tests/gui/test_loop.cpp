@@ -253,6 +253,37 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// While the drive's answers hold, a pass's poll may wait through the polls
+// that find nothing new, up to the first poll to come at or after the
+// moment the screen changes by itself: with passes of 10 ms, GUILOOP=3 and
+// a poll every fifth call, the polls after two quiet calls come at 30, 180,
+// 330, 480, 630 ms ... from the cycle's first pass.
+TEST_F(GuiLoop, ASettledOutlookReachesToThePollThatShowsTheChange) {
+    set_config("GUILOOP=3");
+    GUI_SetGUILoop();
+    GUI_IntervalFunc(count_interval);
+    GUI_SetIntervalOutlook(report_next_calls);
+    struct Case {
+        uint64_t change_us;  // from now; UINT64_MAX: none
+        int64_t settled_passes;
+    } cases[] = {
+        {UINT64_MAX, 2 + 52 * 3},  // all the calls the outlook counts
+        {500'000, 2 + 17 * 3},     // the poll at 540 ms; the one at 390 ms comes before the change
+        {390'000, 2 + 12 * 3},     // a poll at the very moment shows it
+        {100'000, 2 + 7 * 3},
+        {20'000, 0},               // the next poll already: no more than the quiet calls
+        {0, 0},
+    };
+    for (const Case& c : cases) {
+        const uint64_t now = clock_now_us();
+        next_calls = {2, false, 52, 5, c.change_us == UINT64_MAX ? UINT64_MAX : now + c.change_us};
+        const std::vector<PassPlan> plans = plans_of_passes(___GUI_Main);  // the first pass of a cycle
+        ASSERT_EQ(plans.size(), 1u);
+        EXPECT_EQ(plans[0].quiet_passes, 2 + 2 * 3) << c.change_us;
+        EXPECT_EQ(plans[0].settled_quiet_passes, c.settled_passes) << c.change_us;
+    }
+}
+
 namespace {
 // Sleeps the process has taken: each is a wake-up of the host.
 long voluntary_switches() {
