@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "host/host_events.h"
+#include "host/wake.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void on_signal(int signal) {
     if (seen == 0) {
         seen = 1;
         requested = 1;
+        wake_post();  // a wait of the host ends, so the request is served at once
         return;
     }
     for (size_t i = 0; i < std::size(kSignals); ++i) {

@@ -17,6 +17,7 @@
 #include "pc/grx.h"
 #include "host/host_window.h"
 #include "host/script.h"
+#include "host/wake.h"
 
 namespace {
 
@@ -45,14 +46,14 @@ uint64_t next_present_us(uint64_t now) {
 }
 
 // Waits until the host's clock reaches `until_us` (a lead is slept off), or
-// until a window event comes.
+// until a window event or a wake (host_wake, a signal) comes.
 void wait_on_host_until(uint64_t until_us) {
     const uint64_t host_us = clock_host_wait_us(until_us);
     if (host_us == 0) return;
     if (window_is_open()) {
         window_wait_event(host_us);
-    } else {
-        clock_sleep_until_us(until_us);
+    } else if (wake_wait_us(host_us)) {
+        wake_post();  // the pump that follows takes it as input
     }
 }
 
@@ -111,8 +112,11 @@ void host_shutdown() { window_close(); }
 bool host_headless() { return settings.headless; }
 
 bool host_pump() {
+    // A wake (a remote command, a signal) is input: a wait through quiet
+    // passes ends, and the program serves it now.
+    bool input = wake_take();
     exit_signals_serve();
-    bool input = script_pump();
+    input |= script_pump();
     input |= window_poll_events();
     window_present_maybe();
     return input;

@@ -9,6 +9,7 @@
 #include "pc/grx.h"
 #include "host/host.h"
 #include "host/host_window.h"
+#include "host/wake.h"
 #include "desktop/media_remote.h"
 
 namespace {
@@ -86,6 +87,7 @@ MediaCommand media_key_command(const SDL_Keysym& key) {
 }
 
 void host_wake() {
+    wake_post();
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
     SDL_Event wake{};
     wake.type = SDL_USEREVENT;

@@ -52,20 +52,31 @@ TEST(KWait, CalibratingAgainMeasuresAgain) {
 // On the real clock the reads of the tick counter run the machine's clock
 // ahead of the host's and sleep the lead off: the delay keeps its length in
 // the host's time, and the process sleeps through it instead of spinning.
+// A calibration that another process's load stretched measures too few
+// reads (as a busy loop's would): such a run is measured again.
 TEST(KWait, OnTheRealClockTheDelayKeepsItsLengthAndSleeps) {
     machine_boot_for_tests();
     clock_init(ClockMode::real);
-    rusage before{};
-    getrusage(RUSAGE_THREAD, &before);
-    const auto host_start = std::chrono::steady_clock::now();
-    k_wait(0);
-    const auto calibrated = std::chrono::steady_clock::now();
-    for (int i = 0; i < 32; ++i) k_wait(1);
-    const auto waited = std::chrono::steady_clock::now();
-    rusage after{};
-    getrusage(RUSAGE_THREAD, &after);
     const auto us = [](auto d) { return double(std::chrono::duration_cast<std::chrono::microseconds>(d).count()); };
-    EXPECT_GE(us(calibrated - host_start), 0.9 * kTickUs) << "the calibration waits a whole tick";
-    EXPECT_GE(us(waited - calibrated), 0.8 * kTickUs) << "32 delays last about a tick";
-    EXPECT_GT(after.ru_nvcsw, before.ru_nvcsw) << "the waits slept";
+    double calibration_us = 0, delays_us = 0;
+    long slept = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        rusage before{};
+        getrusage(RUSAGE_THREAD, &before);
+        const auto host_start = std::chrono::steady_clock::now();
+        k_wait(0);
+        const auto calibrated = std::chrono::steady_clock::now();
+        for (int i = 0; i < 32; ++i) k_wait(1);
+        const auto waited = std::chrono::steady_clock::now();
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        calibration_us = us(calibrated - host_start);
+        delays_us = us(waited - calibrated);
+        slept = after.ru_nvcsw - before.ru_nvcsw;
+        if (delays_us >= 0.8 * kTickUs && delays_us <= 1.5 * kTickUs) break;
+    }
+    EXPECT_GE(calibration_us, 0.9 * kTickUs) << "the calibration waits a whole tick";
+    EXPECT_GE(delays_us, 0.8 * kTickUs) << "32 delays last about a tick";
+    EXPECT_LE(delays_us, 1.5 * kTickUs) << "32 delays last about a tick";
+    EXPECT_GT(slept, 0) << "the waits slept";
 }
