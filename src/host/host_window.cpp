@@ -134,11 +134,12 @@ const std::vector<RowRun>& rows_to_draw(int width, int height, bool fresh, bool*
     return display.shown_frame.take_changes(grx_framebuffer(), grx_dac(), grx_pointer_image(), grx_take_drawn_rows());
 }
 
-// The screen rows of a run, as a rectangle of the picture, cut to it.
+// The screen rows and columns of a run, as a rectangle of the picture, cut
+// to it.
 SDL_Rect rows_rect(const RowRun& run, int width, int height) {
     const int scale = display.layout.scale;
-    SDL_Rect rect{display.layout.left, display.layout.top + run.first * scale, kFrameWidth * scale,
-                  (run.last - run.first + 1) * scale};
+    SDL_Rect rect{display.layout.left + run.left * scale, display.layout.top + run.first * scale,
+                  (run.right - run.left + 1) * scale, (run.last - run.first + 1) * scale};
     const SDL_Rect picture{0, 0, width, height};
     if (!SDL_IntersectRect(&rect, &picture, &rect)) return SDL_Rect{0, 0, 0, 0};
     return rect;
@@ -161,7 +162,8 @@ bool draw_changed_rows_on_x11() {
     const FramePalette palette = frame_palette(grx_dac(), x11_window_pixels());
     std::vector<ImageRect> rects;
     for (const RowRun& run : runs) {
-        compose_rows(grx_framebuffer(), palette, grx_pointer_image(), run.first, run.last, display.layout, *target);
+        compose_rows(grx_framebuffer(), palette, grx_pointer_image(), run.first, run.last, display.layout, *target,
+                     run.left, run.right);
         const SDL_Rect rect = rows_rect(run, width, height);
         if (rect.w > 0 && rect.h > 0) rects.push_back({rect.x, rect.y, rect.w, rect.h});
     }
@@ -197,8 +199,9 @@ bool draw_changed_rows() {
     display.rects.clear();
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     for (const RowRun& run : runs) {
+        // SDL's surface takes whole rows.
         compose_rows(grx_framebuffer(), palette, pointer, run.first, run.last, display.layout, target);
-        const SDL_Rect rect = rows_rect(run, surface->w, surface->h);
+        const SDL_Rect rect = rows_rect(RowRun{run.first, run.last}, surface->w, surface->h);
         if (rect.w == 0 || rect.h == 0) continue;
         if (!direct) {
             SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_ARGB8888, target.pixels + rect.y * target.pitch + rect.x,
