@@ -68,3 +68,7 @@ constexpr uint64_t kRealTickReadUs = 10;
 // The BIOS tick count, as the C library's rawclock() gives it. Refreshes the
 // counter at 0040:006C; each read costs the time above.
 long rawclock();
+// Called before each sleep that reads of the tick counter take on the real
+// clock: a loop of reads (a fade) pumps nothing, so a program serves a
+// request to close that came meanwhile here (nullptr: nothing).
+void clock_on_tick_read_sleep(void (*hook)());

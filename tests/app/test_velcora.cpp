@@ -175,3 +175,8 @@ TEST_F(RunTest, ACloseFromOutsideTakesTheExitPathWithoutTheClosingFrames) {
     EXPECT_NE(GrPixel(0, 0), 0) << "the closing frames did not run";
     EXPECT_TRUE(cdrom_playing()) << "shutdown leaves the drive alone";
 }
+
+TEST_F(AppTest, OutsideTheEventLoopACloseFromOutsideEndsTheProgramAtOnce) {
+    // The banner's fade, or the closing frames: nothing is left to save.
+    EXPECT_EXIT(velcora_close_at_once(), ::testing::ExitedWithCode(0), "");
+}

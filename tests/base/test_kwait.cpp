@@ -80,3 +80,21 @@ TEST(KWait, OnTheRealClockTheDelayKeepsItsLengthAndSleeps) {
     EXPECT_LE(delays_us, 1.5 * kTickUs) << "32 delays last about a tick";
     EXPECT_GT(slept, 0) << "the waits slept";
 }
+
+namespace {
+int sleeps_seen = 0;
+void count_sleep() { ++sleeps_seen; }
+}  // namespace
+
+// A fade takes no input: whatever a program serves at the delay's sleeps
+// (a request to close) is served within it.
+TEST(KWait, OnTheRealClockTheDelaysSleepsServeTheProgramsHook) {
+    machine_boot_for_tests();
+    clock_init(ClockMode::real);
+    clock_on_tick_read_sleep(count_sleep);
+    k_wait(0);
+    sleeps_seen = 0;
+    for (int i = 0; i < 8; ++i) k_wait(1);
+    clock_on_tick_read_sleep(nullptr);
+    EXPECT_GE(sleeps_seen, 4) << "eight delays of 1.7 ms sleep off a lead of 2 ms";
+}
