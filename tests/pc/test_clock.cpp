@@ -1,5 +1,6 @@
 #include "pc/calendar.h"
 #include "pc/clock.h"
+#include "pc/clock_testing.h"
 
 #include <gtest/gtest.h>
 
