@@ -6,6 +6,7 @@
 
 #include "base/kwait.h"
 #include "pc/clock.h"
+#include "pc/clock_testing.h"
 #include "pc/machine.h"
 #include "pc/machine_testing.h"
 
