@@ -37,6 +37,8 @@ bool recording_plans = false;
 std::vector<PassPlan> plan_record;
 // When a polling loop last paced a pass (UINT64_MAX: none has yet).
 uint64_t paced_at_us = UINT64_MAX;
+// Passes that an earlier wait covered are running.
+bool covering_passes = false;
 
 // When the window can show the screen's latest change, on the machine's
 // clock; UINT64_MAX when it has nothing new to show, or shows nothing.
@@ -158,9 +160,14 @@ void host_pace_pass(const PassPlan& loop_plan) {
     // request or a host event can change the drive's answers.
     PassPlan plan = loop_plan;
     if (plan.settled_quiet_passes > plan.quiet_passes && cdrom_answers_hold()) plan.quiet_passes = plan.settled_quiet_passes;
+    // The covered passes' device waits may run the clock ahead by as much as
+    // the whole run of them stands for, until the next pass waits again.
+    const uint64_t covering = pacing.covered_us();
     if (pacing.take_covered_pass()) {
-        clock_cover_passes_us(pacing.covered_us());
+        if (!covering_passes) clock_cover_passes_us(covering);
+        covering_passes = true;
     } else {
+        covering_passes = false;
         clock_cover_passes_us(0);
         for (;;) {
             // A frame the window may show now is shown before the wait, not
