@@ -1,4 +1,5 @@
 #include "host/host_window.h"
+#include "host/host_window_testing.h"
 
 #include <SDL.h>
 
@@ -11,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/backend_links.h"
 #include "host/frame.h"
-#include "pc/grx.h"
 #include "host/host_events.h"
 #include "host/wake.h"
 #include "host/x11_window.h"
@@ -131,7 +132,8 @@ const std::vector<RowRun>& rows_to_draw(int width, int height, bool fresh, bool*
         display.shown_frame.forget();
         display.stale = false;
     }
-    return display.shown_frame.take_changes(grx_framebuffer(), grx_dac(), grx_pointer_image(), grx_take_drawn_rows());
+    const HostScreen& screen = host_screen();
+    return display.shown_frame.take_changes(screen.pixels(), screen.dac(), screen.pointer(), screen.take_drawn_rows());
 }
 
 // The screen rows and columns of a run, as a rectangle of the picture, cut
@@ -159,11 +161,13 @@ bool draw_changed_rows_on_x11() {
     if (whole && !fresh) {
         for (int y = 0; y < target->height; ++y) std::fill_n(target->pixels + size_t(y) * size_t(target->pitch), target->width, 0u);
     }
-    const FramePalette palette = frame_palette(grx_dac(), x11_window_pixels());
+    const HostScreen& screen = host_screen();
+    const PointerImage pointer = screen.pointer();
+    const FramePalette palette = frame_palette(screen.dac(), x11_window_pixels());
     std::vector<ImageRect> rects;
     for (const RowRun& run : runs) {
-        compose_rows(grx_framebuffer(), palette, grx_pointer_image(), run.first, run.last, display.layout, *target,
-                     run.left, run.right);
+        compose_rows(screen.pixels(), palette, pointer, run.first, run.last, display.layout, *target, run.left,
+                     run.right);
         const SDL_Rect rect = rows_rect(run, width, height);
         if (rect.w > 0 && rect.h > 0) rects.push_back({rect.x, rect.y, rect.w, rect.h});
     }
@@ -185,12 +189,13 @@ bool draw_changed_rows() {
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (runs.empty()) return false;
 
-    const PointerImage pointer = grx_pointer_image();
+    const HostScreen& screen = host_screen();
+    const PointerImage pointer = screen.pointer();
     const SDL_PixelFormat& format = *surface->format;
     const bool direct = is_plain_32_bit(format);
     const PixelLayout layout = direct ? PixelLayout{format.Rshift, format.Gshift, format.Bshift, format.Amask}
                                       : kArgb8888;
-    const FramePalette palette = frame_palette(grx_dac(), layout);
+    const FramePalette palette = frame_palette(screen.dac(), layout);
     FrameTarget target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h};
     if (!direct) {
         display.staging.resize(size_t(surface->w) * size_t(surface->h));
@@ -200,7 +205,7 @@ bool draw_changed_rows() {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     for (const RowRun& run : runs) {
         // SDL's surface takes whole rows.
-        compose_rows(grx_framebuffer(), palette, pointer, run.first, run.last, display.layout, target);
+        compose_rows(screen.pixels(), palette, pointer, run.first, run.last, display.layout, target);
         const SDL_Rect rect = rows_rect(RowRun{run.first, run.last}, surface->w, surface->h);
         if (rect.w == 0 || rect.h == 0) continue;
         if (!direct) {
@@ -235,7 +240,7 @@ FrameLayout window_layout() {
 void to_screen_pixels(int& x, int& y) { frame_point_to_screen(window_layout(), x, y); }
 
 void present_frame() {
-    display.presented_changes = grx_change_count();
+    display.presented_changes = host_screen().change_count();
     if (!draw_changed_rows()) return;
     display.presented_at = SteadyClock::now();
 }
@@ -314,7 +319,7 @@ void window_present_maybe() {
     present_frame();
 }
 
-bool window_has_unshown_change() { return display.stale || grx_change_count() != display.presented_changes; }
+bool window_has_unshown_change() { return display.stale || host_screen().change_count() != display.presented_changes; }
 
 uint64_t window_present_wait_us() {
     const SteadyClock::time_point now = SteadyClock::now();
