@@ -55,6 +55,17 @@ protected:
         CD_Play(hsg, CDL_GetEndPoint());
         poll_after(uint64_t(seconds) * 1'000'000);
     }
+    // The disc plays from the first poll on; from then on a poll comes at
+    // every tenth call, as with the shipped Velcora.ini.
+    void play_and_poll_every_tenth_call() {
+        start();
+        poll_after(100'000);
+        ASSERT_TRUE(cdrom_playing());
+        maxtokpal = 0;
+        std::string cdinfo = "CDINFO=10";
+        TokSetup(cdinfo.data());
+        Cdshowloop();
+    }
     static void stop_and_poll() {
         CD_Stop();
         poll_after(100'000);
@@ -208,13 +219,7 @@ TEST_F(ControlPanel, PollDividerComesFromCdinfo) {
 // poll draws, the calls between polls draw nothing, and the outlook says how
 // many of those come next. With the level meter every call measures and draws.
 TEST_F(ControlPanel, TheOutlookCountsTheCallsUntilThePollAndTheyDrawNothing) {
-    start();
-    poll_after(100'000);
-    ASSERT_TRUE(cdrom_playing());
-    maxtokpal = 0;
-    std::string cdinfo = "CDINFO=10";
-    TokSetup(cdinfo.data());
-    Cdshowloop();
+    ASSERT_NO_FATAL_FAILURE(play_and_poll_every_tenth_call());
     std::vector<int32_t> quiet;
     for (int call = 0; call < 25; ++call) {
         const IntervalOutlook next = IntCDOutlook();
@@ -271,13 +276,7 @@ TEST_F(ControlPanel, TheMeterAtRestLeavesTheCallsToThePollQuiet) {
 // blink; with a disc at rest none), and says when the clock's second turns.
 // No call it counts as quiet draws anything before that moment.
 TEST_F(ControlPanel, AtRestTheOutlookReachesThroughThePollsThatFindNothingNew) {
-    start();
-    poll_after(100'000);
-    ASSERT_TRUE(cdrom_playing());
-    maxtokpal = 0;
-    std::string cdinfo = "CDINFO=10";
-    TokSetup(cdinfo.data());
-    Cdshowloop();
+    ASSERT_NO_FATAL_FAILURE(play_and_poll_every_tenth_call());
     const auto check = [](const char* what, bool blinks) {
         SCOPED_TRACE(what);
         for (int call = 0; call < 40; ++call) poll_after(10'000);  // the first polls of the state draw it
