@@ -154,7 +154,12 @@ bool draw_changed_rows_on_x11() {
     SDL_GetWindowSize(display.window, &width, &height);
     bool fresh = false;
     const FrameTarget* target = x11_window_image(width, height, &fresh);
-    if (!target) return false;
+    if (!target) {
+        // No image of this size to be had: SDL's surface takes over.
+        x11_window_close();
+        display.stale = true;
+        return false;
+    }
     bool whole = false;
     const std::vector<RowRun>& runs = rows_to_draw(width, height, fresh, &whole);
     if (runs.empty()) return false;

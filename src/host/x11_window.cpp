@@ -37,6 +37,15 @@ struct X11Window {
 
 X11Window x11;
 
+// Attaching a segment fails on a server that cannot reach our memory (a
+// display forwarded from another machine): the error is caught here, not
+// left to Xlib's default handler, which ends the program.
+bool attach_failed = false;
+int note_attach_error(Display*, XErrorEvent*) {
+    attach_failed = true;
+    return 0;
+}
+
 // Each put ends with one completion event; takes those that have come, or
 // with `wait`, all of them.
 void take_completions(bool wait) {
@@ -68,8 +77,15 @@ bool make_image(int width, int height) {
     char* const none = reinterpret_cast<char*>(-1);
     made.segment.shmaddr = made.segment.shmid < 0 ? none : static_cast<char*>(shmat(made.segment.shmid, nullptr, 0));
     made.segment.readOnly = False;
-    const bool attached = made.segment.shmaddr != none && XShmAttach(x11.frames, &made.segment);
-    if (attached) XSync(x11.frames, False);  // once a size: the server has the segment before it goes
+    bool attached = false;
+    if (made.segment.shmaddr != none) {
+        attach_failed = false;
+        XErrorHandler before = XSetErrorHandler(note_attach_error);
+        attached = XShmAttach(x11.frames, &made.segment);
+        XSync(x11.frames, False);  // once a size: the server has the segment before it goes
+        XSetErrorHandler(before);
+        attached = attached && !attach_failed;
+    }
     if (made.segment.shmid >= 0) shmctl(made.segment.shmid, IPC_RMID, nullptr);
     if (!attached) {
         if (made.segment.shmaddr != none) shmdt(made.segment.shmaddr);
