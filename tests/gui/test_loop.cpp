@@ -320,6 +320,39 @@ TEST_F(GuiLoop, OnTheRealClockQuietPassesShareOneWaitAndKeepTheirPace) {
     EXPECT_LE(waits, 20) << "40 passes, 4 polls";
 }
 
+namespace {
+// Polls at every tenth call, of which only every fourth draws while the
+// drive's answers hold.
+IntervalOutlook settled_until_fortieth_call() {
+    IntervalOutlook next{int32_t(9 - call_times.size() % 10), false};
+    next.calls_per_poll = 10;
+    next.settled_quiet_calls = int32_t(39 - call_times.size() % 40);
+    return next;
+}
+void poll_every_tenth_call_to_the_eightieth() {
+    call_times.push_back(clock_now_us());
+    if (call_times.size() == 80) GUI_Terminat();
+}
+}  // namespace
+
+// With the drive's answers holding (no disc in this machine's drive) the
+// polls that find nothing new share one host wait with their passes, and
+// every call still comes no earlier than its pass's time, so the poll count
+// keeps its pace: a poll every 100 ms.
+TEST_F(GuiLoop, OnTheRealClockSettledPollsShareOneWaitAndKeepTheirPace) {
+    clock_init(ClockMode::real);
+    GUI_IntervalFunc(poll_every_tenth_call_to_the_eightieth);
+    GUI_SetIntervalOutlook(settled_until_fortieth_call);
+    const long switches = voluntary_switches();
+    GUI_Main();
+    const long waits = voluntary_switches() - switches;
+    ASSERT_EQ(call_times.size(), 80u);
+    for (size_t poll = 39; poll < call_times.size(); poll += 40) {
+        EXPECT_GE(call_times[poll], (poll + 1) * kPollPacingUs) << "drawing poll " << poll / 40;
+    }
+    EXPECT_LE(waits, 5) << "80 passes, 8 polls, 2 of them drawing: 2 waits, not one a poll";
+}
+
 // Without an interval function, and in a modal dialog, only input changes
 // the screen; a blinking cursor wants each timer tick.
 TEST_F(GuiLoop, PassesWithoutIntervalCallsAreQuietButForTheCursorsTicks) {
