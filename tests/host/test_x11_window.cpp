@@ -144,5 +144,5 @@ TEST(X11Window, WhatIsPutIsWhatTheServerShowsAndAWakeEndsTheWait) {
     x11_window_close();
     EXPECT_FALSE(x11_window_is_open());
     SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();  // SDL's video keeps a session bus connection until then
 }
