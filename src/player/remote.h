@@ -23,6 +23,8 @@ void remote_serve();
 bool remote_serve_seek();
 // Releases a button a command pressed, at the second poll since.
 void remote_release_press();
+// True while a button a command pressed shows pressed (a poll will release it).
+bool remote_press_shown();
 // Tells the desktop's media controls what the panel shows: the track of the
 // time display with its title, the disc's title, artist and picture (the
 // default texts of a disc without a record are left out), the repeat mode
