@@ -274,8 +274,9 @@ TEST_F(MediaControls, EveryPropertyAMediaWidgetReadsAndSets) {
     // Seeked: none while the play runs on, one after each seek and skip, none for a seek of 0.
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(monitor.seeked().size(), 0u) << "the play's own run";
-    // Back to 2 s: the play has run past it by now.
-    playerctl("position 2");
+    // A place well away from the play's, so the move is a jump on any machine.
+    const int first_target = position() < 10 ? 15 : 2;
+    playerctl("position " + std::to_string(first_target));
     std::this_thread::sleep_for(1500ms);
     playerctl("next");
     EXPECT_EQ(eventually("metadata xesam:trackNumber", "2"), "2");
@@ -284,18 +285,20 @@ TEST_F(MediaControls, EveryPropertyAMediaWidgetReadsAndSets) {
     std::this_thread::sleep_for(1500ms);
     const std::vector<long long> seeked = monitor.seeked();
     ASSERT_EQ(seeked.size(), 2u) << read_host_file(folder_.path() / "signals.txt");
-    EXPECT_NEAR(double(seeked[0]), 2e6, 1e6);
+    EXPECT_NEAR(double(seeked[0]), first_target * 1e6, 1e6);
     EXPECT_LT(seeked[1], 1e6) << "the next track's start";
 
     // Seeks while paused stay paused, at the new place.
     playerctl("pause");
     EXPECT_EQ(eventually("status", "Paused"), "Paused");
-    playerctl("position 5");
+    // A place well away from the pause's, so the move is a jump on any machine.
+    const int target = position() < 10 ? 15 : 3;
+    playerctl("position " + std::to_string(target));
     std::this_thread::sleep_for(1500ms);
     playerctl("position 2+");
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(playerctl("status"), "Paused");
-    EXPECT_NEAR(position(), 7.0, 0.05);
+    EXPECT_NEAR(position(), target + 2.0, 0.05);
     EXPECT_EQ(monitor.seeked().size(), 4u);
 
     expect_quit_ends(player);
