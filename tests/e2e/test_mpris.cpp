@@ -315,9 +315,10 @@ TEST_F(MediaControls, TheVolumeBothWaysOnAPrivateSoundServer) {
     std::filesystem::create_directories(server_folder);
     PrivateServer server(server_folder.string());
     if (!server.ready()) GTEST_SKIP() << "the private PulseAudio server did not start";
-    // After 4 s the slider's down arrow is clicked, once.
+    // After 12 s, when the volume set over the bus has been heard, the
+    // slider's down arrow is clicked, once.
     std::future<RunResult> player = start_player(true, {{"VELCORA_AUDIO", "pulse"}},
-                                                 "wait 4000\nshot before.png\nclick 621 196\nshot clicked.png\n");
+                                                 "wait 12000\nclick 621 196\nshot clicked.png\n");
     ASSERT_EQ(eventually("status", "Playing"), "Playing");
     playerctl("volume 1");
     EXPECT_EQ(eventually("volume", "1.000000"), "1.000000");
@@ -332,6 +333,7 @@ TEST_F(MediaControls, TheVolumeBothWaysOnAPrivateSoundServer) {
     EXPECT_GT(half, 0);
 
     BusMonitor monitor(address_, (folder_.path() / "signals.txt").string());
+    ASSERT_FALSE(folder_.exists("clicked.png")) << "the machine was too slow for the test's plan";
     while (!folder_.exists("clicked.png") && player.wait_for(20ms) != std::future_status::ready) {
     }
     EXPECT_EQ(eventually("volume", "0.483871"), "0.483871") << "one step down";
