@@ -384,7 +384,7 @@ TEST_F(MediaControls, DiscsAreHandedToTheRunningPlayer) {
 // close box does, and the player ends.
 TEST_F(MediaControls, QuitWhileTheEditDialogIsOpenCancelsItAndEnds) {
     std::future<RunResult> player = start_player(
-        false, {}, "wait 3000\nkey 9\nwait 300\nclick 200 281\nwait 300\ntype Not kept\nshot editing.png\nwait 30000\n");
+        false, {}, "wait 5000\nkey 9\nwait 300\nclick 200 281\nwait 300\ntype Not kept\nshot editing.png\nwait 30000\n");
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (!folder_.exists("editing.png") && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(folder_.exists("editing.png"));
