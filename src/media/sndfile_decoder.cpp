@@ -1,0 +1,97 @@
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "base/regular_file.h"
+#include "media/sound_decoder.h"
+
+namespace {
+
+// Frames read from the end of the stream to confirm a header's count.
+constexpr sf_count_t kTailFrames = 65536;
+
+// The file through a descriptor of our own, so a FIFO in a file's place is
+// not waited on. Null with `error` set.
+SNDFILE* open_sound(const std::string& path, SF_INFO* info, std::string* error) {
+    bool not_regular = false;
+    const int fd = open_regular_file(path, &not_regular);
+    if (fd < 0) {
+        *error = not_regular ? "not a regular file" : "cannot be opened";
+        return nullptr;
+    }
+    *info = {};
+    SNDFILE* sound = sf_open_fd(fd, SFM_READ, info, SF_TRUE);
+    if (sound == nullptr) {
+        *error = sf_strerror(nullptr);
+        close(fd);
+    }
+    return sound;
+}
+
+// Reads on from where the stream stands to its end; the frames read.
+sf_count_t count_to_end(SNDFILE* sound, int channels) {
+    std::vector<float> scratch(size_t(4096) * size_t(channels));
+    sf_count_t total = 0, got = 0;
+    while ((got = sf_readf_float(sound, scratch.data(), 4096)) > 0) total += got;
+    return total;
+}
+
+// The header's count, when reading the stream's last frames shows it true
+// (or shows more): from the last seekable place before its end to the real
+// end. -1 when the count is unknown (libsndfile gives the largest count
+// for a FLAC whose STREAMINFO says 0) or the stream has nothing there.
+sf_count_t confirmed_count(SNDFILE* sound, const SF_INFO& info) {
+    if (info.frames <= 0 || info.frames == SF_COUNT_MAX) return -1;
+    const sf_count_t from = std::max<sf_count_t>(0, info.frames - kTailFrames);
+    if (sf_seek(sound, from, SEEK_SET) != from) return -1;
+    const sf_count_t got = count_to_end(sound, info.channels);
+    return got > 0 ? from + got : -1;
+}
+
+class SndfileDecoder final : public SoundDecoder {
+public:
+    SndfileDecoder(SNDFILE* sound, const SF_INFO& info, int64_t frames) : sound_(sound) {
+        rate_ = info.samplerate;
+        channels_ = info.channels;
+        frames_ = frames;
+    }
+    ~SndfileDecoder() override { sf_close(sound_); }
+    SndfileDecoder(const SndfileDecoder&) = delete;
+    SndfileDecoder& operator=(const SndfileDecoder&) = delete;
+
+    bool seek(int64_t frame) override { return sf_seek(sound_, frame, SEEK_SET) == frame; }
+    int64_t read(int16_t* out, int64_t count) override { return sf_readf_short(sound_, out, count); }
+    int64_t read(float* out, int64_t count) override { return sf_readf_float(sound_, out, count); }
+
+private:
+    SNDFILE* sound_;
+};
+
+}  // namespace
+
+std::unique_ptr<SoundDecoder> open_sndfile_decoder(const std::string& path, std::string* error) {
+    SF_INFO info{};
+    SNDFILE* sound = open_sound(path, &info, error);
+    if (sound == nullptr) return nullptr;
+    if (info.channels <= 0) {
+        sf_close(sound);
+        *error = "no channels";
+        return nullptr;
+    }
+    sf_count_t frames = confirmed_count(sound, info);
+    if (frames < 0 || sf_seek(sound, 0, SEEK_SET) != 0) {
+        // The header's count cannot be trusted, or a failed seek has left
+        // the decoder astray: a fresh one decodes the file through to count
+        // it, and another starts at the beginning.
+        sf_close(sound);
+        SNDFILE* counting = open_sound(path, &info, error);
+        if (counting == nullptr) return nullptr;
+        frames = count_to_end(counting, info.channels);
+        sf_close(counting);
+        sound = open_sound(path, &info, error);
+        if (sound == nullptr) return nullptr;
+    }
+    return std::make_unique<SndfileDecoder>(sound, info, frames);
+}
