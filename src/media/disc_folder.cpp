@@ -10,6 +10,7 @@
 
 #include "media/audio_file.h"
 #include "media/audio_tags.h"
+#include "media/disc_text_sources.h"
 
 namespace {
 
@@ -97,6 +98,21 @@ DiscTexts texts_of_tags(const std::string& folder, const std::vector<FolderTrack
         problems->push_back(folder + ": the tracks name different artists and no album artist; the disc gets none");
     } else if (texts.performer.empty()) {
         texts.performer = artist;
+    }
+    return texts;
+}
+
+// What the names say where the tags are silent: the folder's name is the
+// album's title, each file's name its track's.
+DiscTexts texts_of_names(const std::string& folder, const std::vector<FolderTrack>& tracks) {
+    DiscTexts texts;
+    texts.title = title_of_name(folder, false);
+    texts.title_source = TextSource::name;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        std::string title = title_of_name(tracks[i].path, true);
+        if (title.empty()) continue;
+        texts.track_titles[int(i) + 1] = title;
+        texts.track_title_sources[int(i) + 1] = TextSource::name;
     }
     return texts;
 }
@@ -192,6 +208,6 @@ std::unique_ptr<DiscSource> open_disc_folder(const std::string& folder, std::vec
         problems->push_back(folder + ": no sound file in the folder can be read; the drive stays empty");
         return nullptr;
     }
-    DiscTexts texts = texts_of_tags(folder, tracks, problems);
+    DiscTexts texts = with_stronger_texts(texts_of_tags(folder, tracks, problems), texts_of_names(folder, tracks));
     return std::make_unique<FolderDisc>(std::move(tracks), std::move(texts));
 }

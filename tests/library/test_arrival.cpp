@@ -187,14 +187,36 @@ TEST_F(Arrival, FolderTagsOnEachFormat) {
 }
 
 // Different artists and no album artist: the disc keeps its default artist,
-// and says why.
+// and says why. (No ALBUM tag: the folder's name is the title; file names
+// that are only numbers give no track titles.)
 TEST_F(Arrival, FolderOfDifferentArtists) {
     std::filesystem::create_directory("mix");
     ASSERT_TRUE(write_sound_file("mix/1.flac", {}, {{SF_STR_ARTIST, "One"}}));
     ASSERT_TRUE(write_sound_file("mix/2.flac", {}, {{SF_STR_ARTIST, "Two"}}));
     std::string said = arrive("mix");
-    EXPECT_EQ(model_texts(), (ModelTexts{"CD-TITLE", "CD-Artist", {"- - - MUSIC TRACK  1 - - -", "- - - MUSIC TRACK  2 - - -"}}));
+    EXPECT_EQ(model_texts(), (ModelTexts{"mix", "CD-Artist", {"- - - MUSIC TRACK  1 - - -", "- - - MUSIC TRACK  2 - - -"}}));
     EXPECT_NE(said.find("mix: the tracks name different artists and no album artist"), std::string::npos) << said;
+}
+
+// A folder without tags says what it is by its names: the folder's for the
+// disc, each file's, without its number and extension, for its track; a
+// tag wins where there is one.
+TEST_F(Arrival, NamesTitleAFolderWithoutTags) {
+    std::filesystem::create_directory("Night Drive");
+    for (const char* file : {"Night Drive/01 - Intro.flac", "Night Drive/02_first_light.flac",
+                             "Night Drive/1-06. Coda.flac", "Night Drive/04.flac"}) {
+        ASSERT_TRUE(write_sound_file(file, {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 4410, 0, 0}));
+    }
+    ASSERT_TRUE(write_sound_file("Night Drive/05 x.flac", {}, {{SF_STR_TITLE, "Tagged"}}));
+    std::string said = arrive("Night Drive");
+    EXPECT_EQ(model_texts(), (ModelTexts{"Night Drive", "CD-Artist",
+                                         {"Intro", "first light", "- - - MUSIC TRACK  3 - - -", "Tagged", "Coda"}}));
+    EXPECT_EQ(said, "");
+}
+
+TEST_F(Arrival, ASheetsNameIsNoTitle) {
+    arrive(make_silent_disc(".", "NamedSheet", 2, 750));
+    EXPECT_EQ(model_texts(), (ModelTexts{"CD-TITLE", "CD-Artist", {"- - - MUSIC TRACK  1 - - -", "- - - MUSIC TRACK  2 - - -"}}));
 }
 
 // The LRC files beside a single-file image, by track number, become one

@@ -1,8 +1,11 @@
-// A track's length is what its file's decoder delivers, not what a header
-// claims: MP3s with wrong, missing or misplaced tags, FLACs whose STREAMINFO
-// says nothing or too much, WAVE chunks that lie.
+// Rips as users keep them, faults and all. A track's length is what its
+// file's decoder delivers, not what a header claims: MP3s with wrong,
+// missing or misplaced tags, FLACs whose STREAMINFO says nothing or too
+// much, WAVE chunks that lie. And the decoders' libraries say nothing on
+// stderr about any of them.
 #include <gtest/gtest.h>
 #include <mpg123.h>
+#include <sndfile.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -221,6 +224,39 @@ TEST(TrueLengths, TheNextTrackBeginsWhereTheAudioEnds) {
     for (size_t i = end_of_audio; i < start + 3 * 588 * 2; ++i) ASSERT_EQ(stereo[i], 0) << "sample " << i;
     EXPECT_EQ(stereo[start + 3 * 588 * 2], 5000);
     EXPECT_EQ(stereo[start + 3 * 588 * 2 + 1], 5001);
+}
+
+// Opening and playing faulty files leaves stderr to us. The cut MP3's
+// Xing tag is off by far more than 1%: through libsndfile, libmpg123 warns
+// that "fuzzy seeking may be even more fuzzy than by design".
+TEST(QuietDecoders, FaultyFilesBringNoLibraryTextToStderr) {
+    ScratchDir dir;
+    write_mp3("cut.mp3", 3 * kSecond, "--cbr -b 128");
+    truncate_to("cut.mp3", 0.3);
+    write_mp3("junk.mp3", kSecond, "--cbr -b 128");
+    write_host_file("junk.mp3", std::string(3000, '\xFF') + read_host_file("junk.mp3"));
+    ASSERT_TRUE(write_sound_file("cut.ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 2 * kSecond, 1000, 0}));
+    truncate_to("cut.ogg", 0.5);
+    ASSERT_TRUE(write_sound_file("over.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, kSecond, 0, 0}));
+    patch_flac_total("over.flac", 100 * kSecond);
+    write_host_file("noise.mp3", std::string(9000, 'x'));
+
+    testing::internal::CaptureStderr();
+    SF_INFO info{};
+    SNDFILE* through_libsndfile = sf_open("cut.mp3", SFM_READ, &info);
+    sf_close(through_libsndfile);
+    const std::string fixture_warns = testing::internal::GetCapturedStderr();
+    EXPECT_NE(fixture_warns.find("fuzzy"), std::string::npos) << fixture_warns;
+
+    testing::internal::CaptureStderr();
+    for (const char* name : {"cut.mp3", "junk.mp3", "cut.ogg", "over.flac", "noise.mp3"}) {
+        std::string error;
+        std::unique_ptr<AudioFile> file = AudioFile::open(name, &error);
+        if (file == nullptr) continue;
+        std::vector<int16_t> stereo(588 * 2);
+        for (int64_t at = 0; at < file->frames(); at += 588 * 20) file->read(at, 588, stereo.data());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace
