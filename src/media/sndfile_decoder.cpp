@@ -24,7 +24,9 @@ SNDFILE* open_sound(const std::string& path, SF_INFO* info, std::string* error) 
     *info = {};
     SNDFILE* sound = sf_open_fd(fd, SFM_READ, info, SF_TRUE);
     if (sound == nullptr) {
+        // libsndfile's reason, as a clause of our line.
         *error = sf_strerror(nullptr);
+        if (error->ends_with('.')) error->pop_back();
         close(fd);
     }
     return sound;
