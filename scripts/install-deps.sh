@@ -1,16 +1,17 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the demo need
 # (with the argument "perf", also those of the window benchmark). The tests
-# make their MP3s with the encoder's own tool (lame), as users' rips are made.
+# make their MP3s and FLACs with the encoders' own tools (lame, flac), as
+# users' rips are made.
 # Only missing packages are installed; apt-get runs only when something is missing.
 set -eu
 
 PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev \
 libsdl2-dev libcue-dev libsndfile1-dev libcdio-dev libcdio-paranoia-dev \
-libmpg123-dev libsamplerate0-dev libtag1-dev libpulse-dev libasound2-dev unifont libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
+libmpg123-dev libflac-dev libsamplerate0-dev libtag1-dev libpulse-dev libasound2-dev unifont libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
 desktop-file-utils appstream groff-base man-db lintian \
 libsystemd-dev dbus playerctl pulseaudio pulseaudio-utils \
-lame"
+lame flac"
 
 # `install-deps.sh perf`: also what the window benchmark runs on (an X server,
 # the peer player, key presses to a window); the sound server and its tools

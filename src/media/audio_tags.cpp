@@ -25,5 +25,6 @@ AudioTags read_audio_tags(const std::string& path) {
     tags.artist = first_value(properties, "ARTIST");
     tags.album_artist = first_value(properties, "ALBUMARTIST");
     tags.title = first_value(properties, "TITLE");
+    tags.cuesheet = first_value(properties, "CUESHEET");
     return tags;
 }

@@ -9,6 +9,7 @@ struct AudioTags {
     std::string artist;
     std::string album_artist;
     std::string title;
+    std::string cuesheet;  // a sheet kept in a CUESHEET tag, as written
 };
 
 AudioTags read_audio_tags(const std::string& path);

@@ -33,12 +33,16 @@ void decode_together(std::vector<std::string*> texts) {
 }  // namespace
 
 DiscTexts read_cue_texts(const std::string& sheet) {
-    DiscTexts texts;
     std::ifstream in(sheet, std::ios::binary);
-    if (!in) return texts;
+    if (!in) return {};
     std::ostringstream raw;
     raw << in.rdbuf();
-    Cd* cd = parse_cue_bytes(raw.str());
+    return cue_texts_of(raw.str());
+}
+
+DiscTexts cue_texts_of(const std::string& raw) {
+    DiscTexts texts;
+    Cd* cd = parse_cue_bytes(raw);
     if (cd == nullptr) return texts;
     texts.title = text_of(cd_get_cdtext(cd), PTI_TITLE);
     texts.performer = text_of(cd_get_cdtext(cd), PTI_PERFORMER);

@@ -9,3 +9,5 @@
 
 // The sheet's texts in UTF-8; none when the sheet cannot be read.
 DiscTexts read_cue_texts(const std::string& sheet);
+// The same of a sheet's text.
+DiscTexts cue_texts_of(const std::string& raw);

@@ -11,6 +11,7 @@
 #include "media/audio_file.h"
 #include "media/audio_tags.h"
 #include "media/disc_text_sources.h"
+#include "media/embedded_sheet.h"
 
 namespace {
 
@@ -39,8 +40,10 @@ struct Listing {
 
 // Hidden entries (and the "._" companions other systems leave) are not
 // part of an album.
+// A sound file with its sheet inside counts as a sheet.
 Listing list_folder(const std::string& folder) {
     Listing listing;
+    std::string inside;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
             std::string name = entry->d_name;
@@ -48,7 +51,7 @@ Listing list_folder(const std::string& folder) {
             std::string path = folder + "/" + name;
             if (is_folder(path)) {
                 listing.folders.push_back(path);
-            } else if (is_sheet(name)) {
+            } else if (is_sheet(name) || (may_carry_sheet(name) && embedded_sheet_of(path, &inside))) {
                 listing.sheets.push_back(path);
             } else if (is_sound_file(name)) {
                 listing.sound_files.push_back(path);

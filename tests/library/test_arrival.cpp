@@ -2,6 +2,8 @@
 // CD-Text of its sheet, the tags of its files, the LRC files beside it. The
 // library's record, where there is one, wins over all of it.
 #include <gtest/gtest.h>
+#include <taglib/fileref.h>
+#include <taglib/tpropertymap.h>
 
 #include <filesystem>
 #include <fstream>
@@ -217,6 +219,25 @@ TEST_F(Arrival, NamesTitleAFolderWithoutTags) {
 TEST_F(Arrival, ASheetsNameIsNoTitle) {
     arrive(make_silent_disc(".", "NamedSheet", 2, 750));
     EXPECT_EQ(model_texts(), (ModelTexts{"CD-TITLE", "CD-Artist", {"- - - MUSIC TRACK  1 - - -", "- - - MUSIC TRACK  2 - - -"}}));
+}
+
+// A single FLAC with its sheet in a tag, as the drive's disc: the sheet's
+// CD-Text fills the record as a sheet's own file would.
+TEST_F(Arrival, ASheetInsideAFileGivesItsTexts) {
+    ASSERT_TRUE(write_sound_file("whole.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 150 * 588, 0, 0}));
+    {
+        TagLib::FileRef file("whole.flac");
+        TagLib::PropertyMap properties = file.file()->properties();
+        properties.replace("CUESHEET", TagLib::StringList(TagLib::String(
+                                           "TITLE \"Inside\"\nFILE \"x.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"A\"\n"
+                                           "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n")));
+        properties.replace("ARTIST", TagLib::StringList(TagLib::String("Band")));
+        file.file()->setProperties(properties);
+        ASSERT_TRUE(file.save());
+    }
+    std::string said = arrive("whole.flac");
+    EXPECT_EQ(model_texts(), (ModelTexts{"Inside", "Band", {"A", "- - - MUSIC TRACK  2 - - -"}}));
+    EXPECT_EQ(said, "");
 }
 
 // The LRC files beside a single-file image, by track number, become one
