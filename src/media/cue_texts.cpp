@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "media/cue_sheet.h"
-#include "base/text_encoding.h"
+#include "media/text_detection.h"
 
 namespace {
 
@@ -16,18 +16,12 @@ std::string text_of(const Cdtext* cdtext, Pti pti) {
     return text != nullptr ? text : "";
 }
 
-// All texts are decoded as one: a line feed cannot be inside a sheet's
-// quoted text, so it keeps them apart.
-void decode_together(std::vector<std::string*> texts) {
-    std::string joined;
-    for (const std::string* text : texts) joined += *text + "\n";
-    std::string utf8 = unknown_text_to_utf8(joined);
-    size_t at = 0;
-    for (std::string* text : texts) {
-        size_t end = utf8.find('\n', at);
-        *text = utf8.substr(at, end - at);
-        at = end + 1;
-    }
+// All texts are decoded as one.
+void decode_together(const std::vector<std::string*>& texts) {
+    std::vector<std::string> raw;
+    for (const std::string* text : texts) raw.push_back(*text);
+    std::vector<std::string> utf8 = texts_to_utf8(raw);
+    for (size_t i = 0; i < texts.size(); ++i) *texts[i] = utf8[i];
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "media/audio_tags.h"
 #include "media/disc_text_sources.h"
 #include "media/embedded_sheet.h"
+#include "media/text_detection.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ DiscTexts texts_of_tags(const std::string& folder, const std::vector<FolderTrack
     } else if (texts.performer.empty()) {
         texts.performer = artist;
     }
+    retell_latin1_texts(&texts);
     return texts;
 }
 

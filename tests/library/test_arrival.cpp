@@ -100,7 +100,7 @@ protected:
     }
 };
 
-// CD-Text in the three encodings rippers write ends in the model and so in
+// CD-Text in the encodings rippers write ends in the model and so in
 // the record the new library is made with; a track without a title keeps
 // its default.
 TEST_F(Arrival, SheetCdTextInEachEncoding) {
@@ -117,6 +117,20 @@ TEST_F(Arrival, SheetCdTextInEachEncoding) {
          "cdrom: ./latin1.cue: 2 characters of the disc's texts that Shift-JIS lacks show as \"?\"\n"},
         {"sjis", {kKanjiSjis, "\x83\x65\x83\x58\x83\x67", {"", kKanjiSjis + "2"}},
          {kKanjiSjis, "\x83\x65\x83\x58\x83\x67", {"- - - MUSIC TRACK  1 - - -", kKanjiSjis + "2"}}, ""},
+        // Кино, Виктор Цой, Группа крови, Звезда по имени Солнце in CP1251.
+        {"cp1251",
+         {"\xca\xe8\xed\xee", "\xc2\xe8\xea\xf2\xee\xf0 \xd6\xee\xe9",
+          {"\xc3\xf0\xf3\xef\xef\xe0 \xea\xf0\xee\xe2\xe8",
+           "\xc7\xe2\xe5\xe7\xe4\xe0 \xef\xee \xe8\xec\xe5\xed\xe8 \xd1\xee\xeb\xed\xf6\xe5"}},
+         {"\x84K\x84y\x84~\x84\x80", "\x84" "B\x84y\x84{\x84\x84\x84\x80\x84\x82 \x84W\x84\x80\x84z",
+          {"\x84" "C\x84\x82\x84\x85\x84\x81\x84\x81\x84p \x84{\x84\x82\x84\x80\x84r\x84y",
+           "\x84H\x84r\x84u\x84x\x84t\x84p \x84\x81\x84\x80 \x84y\x84}\x84u\x84~\x84y \x84R\x84\x80\x84|\x84~\x84\x88\x84u"}},
+         ""},
+        // 七里香, 周杰伦, 我的地盘, 借口 in GBK: 伦 and 盘 are no Shift-JIS characters.
+        {"gbk",
+         {"\xc6\xdf\xc0\xef\xcf\xe3", "\xd6\xdc\xbd\xdc\xc2\xd7", {"\xce\xd2\xb5\xc4\xb5\xd8\xc5\xcc", "\xbd\xe8\xbf\xda"}},
+         {"\x8e\xb5\x97\xa2\x8d\x81", "\x8e\xfc\x9e^?", {"\x89\xe4\x93I\x92n?", "\x8e\xd8\x8c\xfb"}},
+         "cdrom: ./gbk.cue: 2 characters of the disc's texts that Shift-JIS lacks show as \"?\"\n"},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
