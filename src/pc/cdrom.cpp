@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "pc/drive_disc_info.h"
 #include "media/disc_device.h"
 #include "media/disc_folder.h"
+#include "media/deemphasis.h"
 #include "media/disc_image.h"
 #include "media/disc_texts.h"
 
@@ -54,6 +56,8 @@ std::shared_ptr<DiscSource> disc;
 std::string disc_path;  // the sheet or album folder it came from
 Play play;
 int32_t head = 0;
+// The drive's output stage de-emphasises flagged tracks (cdrom_set_deemphasis).
+std::atomic<bool> deemphasis{true};
 DriveMechanics mechanics{open_disc_device, disc_device_look, disc_device_open_tray, disc_device_close_tray};
 uint64_t drive_looked_us = 0;
 
@@ -90,11 +94,12 @@ void load_next() {
         disc_path = path;
         contents.next = (contents.next + 1) % contents.discs.size();
         std::vector<std::string> problems;
-        disc = is_folder(path) ? open_disc_folder(path, &problems) : open_disc_image(path, &problems);
+        disc = with_deemphasis(is_folder(path) ? open_disc_folder(path, &problems) : open_disc_image(path, &problems),
+                               &deemphasis);
         for (const std::string& problem : problems) report(problem);
     } else if (!contents.device.empty()) {
         std::string problem;
-        disc = mechanics.read(contents.device, &problem);
+        disc = with_deemphasis(mechanics.read(contents.device, &problem), &deemphasis);
         if (!problem.empty()) report(problem);
     }
 }
@@ -171,6 +176,8 @@ uint64_t catch_up() {
 }  // namespace
 
 void cdrom_set_drive_mechanics(const DriveMechanics& replacement) { mechanics = replacement; }
+
+void cdrom_set_deemphasis(bool on) { deemphasis = on; }
 
 void cdrom_load(const char* setting) {
     halt(catch_up());
