@@ -1,7 +1,12 @@
 #include "media/audio_tags.h"
 
 #include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/synchronizedlyricsframe.h>
 #include <taglib/tpropertymap.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -10,6 +15,26 @@ std::string first_value(const TagLib::PropertyMap& properties, const char* key) 
     auto found = properties.find(key);
     if (found == properties.end() || found->second.isEmpty()) return {};
     return found->second.front().to8Bit(true);
+}
+
+// The first SYLT frame stamped in milliseconds (frames stamped in MPEG
+// frames are passed over), as LRC lines.
+std::string lrc_of_sylt(const TagLib::ID3v2::FrameList& frames) {
+    for (TagLib::ID3v2::Frame* frame : frames) {
+        auto* sylt = dynamic_cast<TagLib::ID3v2::SynchronizedLyricsFrame*>(frame);
+        if (sylt == nullptr || sylt->timestampFormat() != TagLib::ID3v2::SynchronizedLyricsFrame::AbsoluteMilliseconds) {
+            continue;
+        }
+        std::string lrc;
+        for (const auto& line : sylt->synchedText()) {
+            char stamp[24];
+            std::snprintf(stamp, sizeof stamp, "[%02u:%02u.%02u]", line.time / 60000, line.time / 1000 % 60,
+                          line.time % 1000 / 10);
+            lrc += stamp + line.text.to8Bit(true) + "\n";
+        }
+        return lrc;
+    }
+    return {};
 }
 
 }  // namespace
@@ -26,5 +51,10 @@ AudioTags read_audio_tags(const std::string& path) {
     tags.album_artist = first_value(properties, "ALBUMARTIST");
     tags.title = first_value(properties, "TITLE");
     tags.cuesheet = first_value(properties, "CUESHEET");
+    tags.lyrics = first_value(properties, "LYRICS");
+    if (tags.lyrics.empty()) tags.lyrics = first_value(properties, "UNSYNCEDLYRICS");
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file.file()); mpeg != nullptr && mpeg->hasID3v2Tag()) {
+        tags.timed_lyrics = lrc_of_sylt(mpeg->ID3v2Tag()->frameList("SYLT"));
+    }
     return tags;
 }

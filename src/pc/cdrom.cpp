@@ -19,6 +19,7 @@
 #include "media/deemphasis.h"
 #include "media/disc_image.h"
 #include "media/disc_texts.h"
+#include "media/lyrics_in_tags.h"
 
 namespace {
 
@@ -247,6 +248,7 @@ std::map<int, LrcFile> drive_disc_lyrics() {
     std::string sheet = is_folder(disc_path) ? std::string() : disc_path;
     std::map<int, LrcFile> found = lrc_files_beside(disc->track_files(), sheet, &problems);
     for (const std::string& problem : problems) report(problem);
+    found.merge(lrc_in_tags(disc->track_files()));  // a file beside the track wins
     return found;
 }
 

@@ -3,6 +3,9 @@
 // library's record, where there is one, wins over all of it.
 #include <gtest/gtest.h>
 #include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/synchronizedlyricsframe.h>
 #include <taglib/tpropertymap.h>
 
 #include <filesystem>
@@ -290,6 +293,50 @@ TEST_F(Arrival, LrcBesideEachFileOfAFolder) {
     std::string said = arrive("Rip");
     EXPECT_EQ(wrd_name(), "RIP");
     EXPECT_EQ(read_host_file("wrd/RIP.wrd"), "1\r\n# 2#\r\n 0: 4:00= 1\r\nb\r\n 0: 6:00= 1\r\n");
+    EXPECT_EQ(said, "");
+}
+
+// Lyrics inside the files become the disc's as an LRC beside them does: a
+// LYRICS comment, an MP3's USLT or SYLT frame; the LRC file beside a track
+// wins over its tag; lyrics without stamps are no LRC.
+TEST_F(Arrival, LrcInsideTheFiles) {
+    std::filesystem::create_directory("Tagged");
+    const SoundFileSpec flac{SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100 * 3};
+    const SoundFileSpec mp3{SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, 44100 * 3, 1000};
+    for (const char* name : {"Tagged/01 a.flac", "Tagged/02 b.flac", "Tagged/05 e.flac"}) {
+        ASSERT_TRUE(write_sound_file(name, flac));
+    }
+    for (const char* name : {"Tagged/03 c.mp3", "Tagged/04 d.mp3"}) ASSERT_TRUE(write_sound_file(name, mp3));
+    auto tag = [](const char* path, const char* key, const std::string& value) {
+        TagLib::FileRef file(path);
+        TagLib::PropertyMap properties = file.file()->properties();
+        properties.replace(key, TagLib::StringList(TagLib::String(value, TagLib::String::UTF8)));
+        file.file()->setProperties(properties);
+        ASSERT_TRUE(file.save()) << path;
+    };
+    tag("Tagged/01 a.flac", "LYRICS", "[00:01.00]a\n");
+    tag("Tagged/02 b.flac", "UNSYNCEDLYRICS", "[00:01.00]tag\n");
+    write_host_file("Tagged/02 b.lrc", "[00:02.00]beside\n");
+    tag("Tagged/03 c.mp3", "LYRICS", "[00:01.00]c\n");
+    {
+        TagLib::MPEG::File file("Tagged/04 d.mp3");
+        auto* sylt = new TagLib::ID3v2::SynchronizedLyricsFrame(TagLib::String::UTF8);
+        sylt->setTimestampFormat(TagLib::ID3v2::SynchronizedLyricsFrame::AbsoluteMilliseconds);
+        TagLib::ID3v2::SynchronizedLyricsFrame::SynchedTextList lines;
+        lines.append({1000, "d"});
+        sylt->setSynchedText(lines);
+        file.ID3v2Tag(true)->addFrame(sylt);
+        ASSERT_TRUE(file.save());
+    }
+    tag("Tagged/05 e.flac", "LYRICS", "words without a time\n");
+    std::string said = arrive("Tagged");
+    EXPECT_EQ(wrd_name(), "TAGGED");
+    // Tracks of 3 s: each line stamped with its disc position.
+    EXPECT_EQ(read_host_file("wrd/TAGGED.wrd"), "7\r\n# 1#\r\n 0: 1:00= 1\r\na\r\n 0: 3:00= 1\r\n\r\n"
+                                                "# 2#\r\n 0: 5:00= 1\r\nbeside\r\n 0: 6:00= 1\r\n\r\n"
+                                                "# 3#\r\n 0: 7:00= 1\r\nc\r\n 0: 9:00= 1\r\n\r\n"
+                                                "# 4#\r\n 0:10:00= 1\r\nd\r\n 0:12:00= 1\r\n")
+        << read_host_file("wrd/TAGGED.wrd");
     EXPECT_EQ(said, "");
 }
 
