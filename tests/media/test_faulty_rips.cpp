@@ -18,6 +18,7 @@
 #include "pc/cdrom.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "scratch_dir.h"
 #include "sheet_helpers.h"
 #include "sound_files.h"
