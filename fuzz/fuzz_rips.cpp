@@ -33,11 +33,7 @@ void check_texts_and_lyrics(const DiscSource& disc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    enter_private_folder();
-    std::error_code ignored;
-    std::filesystem::remove_all("rips", ignored);
-    std::filesystem::create_directory("rips");
-    write_named_files("rips", input_text(data, size));
+    write_input_folder("rips", data, size);
 
     for (const auto& entry : std::filesystem::directory_iterator("rips")) {
         const std::string path = entry.path().string();

@@ -2,7 +2,6 @@
 // is flagged for pre-emphasis plays shelved by default, and as the disc
 // holds it with DEEMPHASIS=NO.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "e2e/support_run.h"
+#include "sound_files.h"
 
 namespace {
 
@@ -35,13 +35,7 @@ bool plays_as_the_disc_holds(const std::string& ini) {
                                                .files = {{"Velcora.ini", "GUILOOP=1\r\nCDINFO=10\r\n" + ini}},
                                                .script = "wait 2500\nkey 27\n"});
     EXPECT_EQ(run.exit_status, 0) << run.describe();
-    SF_INFO info{};
-    SNDFILE* file = sf_open((folder.path() / "out.wav").c_str(), SFM_READ, &info);
-    EXPECT_NE(file, nullptr);
-    if (file == nullptr) return false;
-    std::vector<int16_t> out(size_t(info.frames) * 2);
-    sf_readf_short(file, out.data(), info.frames);
-    sf_close(file);
+    const std::vector<int16_t> out = read_stereo_frames((folder.path() / "out.wav").string());
     const auto piece = disc.begin() + 44100 * 2;
     return std::search(out.begin(), out.end(), piece, piece + 4000) != out.end();
 }

@@ -211,12 +211,7 @@ TEST(TrueLengths, TheNextTrackBeginsWhereTheAudioEnds) {
     cdrom_play(0, 4);
     clock_sleep_us(200'000);
     cdrom_shutdown();
-    SF_INFO info{};
-    SNDFILE* out = sf_open("out.wav", SFM_READ, &info);
-    ASSERT_NE(out, nullptr);
-    std::vector<int16_t> stereo(size_t(info.frames) * 2);
-    sf_readf_short(out, stereo.data(), info.frames);
-    sf_close(out);
+    const std::vector<int16_t> stereo = read_stereo_frames("out.wav");
     size_t start = 0;
     while (start < stereo.size() && stereo[start] != 1000) start += 2;
     ASSERT_LT(start, stereo.size());

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text_encoding.h"
+
 namespace {
 
 // The UTF-8 text in `charset`, as a ripper on such a system wrote it.
@@ -54,18 +56,7 @@ TEST(TextDetection, EachCodePageIsToldFromAllTheTexts) {
 // again; a disc with a character beyond Latin-1 in it was read right.
 TEST(TextDetection, Latin1ThatWasAnotherCodePageIsToldAgain) {
     const std::vector<std::string> cyrillic = kCodePages[0].utf8;
-    auto as_latin1 = [](const std::string& bytes) {
-        std::string utf8;
-        for (unsigned char c : bytes) {
-            if (c < 0x80) {
-                utf8 += char(c);
-            } else {
-                utf8 += char(0xC0 | (c >> 6));
-                utf8 += char(0x80 | (c & 0x3F));
-            }
-        }
-        return utf8;
-    };
+    auto as_latin1 = latin1_to_utf8;
     DiscTexts texts;
     texts.title = as_latin1(encoded(cyrillic[0], "CP1251"));
     texts.performer = as_latin1(encoded(cyrillic[1], "CP1251"));

@@ -3,7 +3,6 @@
 // channels, no click where it begins and ends, every other track and a
 // drive with it switched off bit for bit as the disc holds them.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "pc/machine.h"
 #include "pc/machine_testing.h"
 #include "scratch_dir.h"
+#include "sound_files.h"
 
 namespace {
 
@@ -56,12 +56,7 @@ std::vector<int16_t> played(bool deemphasis) {
     cdrom_play(0, 3 * kTrackSectors);
     clock_sleep_us(6'200'000);
     cdrom_shutdown();
-    SF_INFO info{};
-    SNDFILE* file = sf_open("out.wav", SFM_READ, &info);
-    EXPECT_NE(file, nullptr);
-    std::vector<int16_t> all(size_t(info.frames) * 2);
-    sf_readf_short(file, all.data(), info.frames);
-    sf_close(file);
+    const std::vector<int16_t> all = read_stereo_frames("out.wav");
     EXPECT_GE(all.size(), (first + kDiscFrames) * 2);
     return std::vector<int16_t>(all.begin() + long(first * 2), all.begin() + long((first + kDiscFrames) * 2));
 }
