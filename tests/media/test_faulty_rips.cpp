@@ -136,8 +136,9 @@ TEST(TrueLengths, FlacLengthsComeFromTheFramesNotTheStreamInfo) {
 }
 
 // A RIFF chunk of odd size is followed by its pad byte; a data chunk that
-// claims more than the file holds ends where the file does.
-TEST(TrueLengths, WaveChunksThatLieDoNotMakeTheLength) {
+// claims more than the file holds ends where the file does; so does an
+// AIFF's sound chunk.
+TEST(TrueLengths, WaveAndAiffChunksThatLieDoNotMakeTheLength) {
     ScratchDir dir;
     const int64_t real = kSecond / 2 + 5;
     ASSERT_TRUE(write_sound_file("plain.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, real, 0, 0}));
@@ -153,6 +154,15 @@ TEST(TrueLengths, WaveChunksThatLieDoNotMakeTheLength) {
     write_host_file("lying.wav", lying);
     EXPECT_EQ(frames_of("odd.wav"), real);
     EXPECT_EQ(frames_of("lying.wav"), real);
+
+    // An AIFF whose SSND chunk (big-endian size) claims far more.
+    ASSERT_TRUE(write_sound_file("plain.aiff", {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 2, real, 0, 0}));
+    std::string aiff = read_host_file("plain.aiff");
+    const size_t sound = aiff.find("SSND");
+    ASSERT_NE(sound, std::string::npos);
+    aiff[sound + 4] = '\x10';
+    write_host_file("lying.aiff", aiff);
+    EXPECT_EQ(frames_of("lying.aiff"), real);
 }
 
 // Ogg streams, Opus with its pre-skip: the frames written; an Ogg cut short:
