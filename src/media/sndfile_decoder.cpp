@@ -1,5 +1,7 @@
+#include <FLAC/stream_decoder.h>
 #include <sndfile.h>
 #include <unistd.h>
+
 
 #include <algorithm>
 #include <vector>
@@ -52,6 +54,58 @@ sf_count_t confirmed_count(SNDFILE* sound, const SF_INFO& info) {
     return got > 0 ? from + got : -1;
 }
 
+FLAC__StreamDecoderWriteStatus no_write(const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[],
+                                        void*) {
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+void no_error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
+
+FLAC__StreamDecoderReadStatus read_fd(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* fd) {
+    const ssize_t got = read(*static_cast<int*>(fd), buffer, *bytes);
+    *bytes = got > 0 ? size_t(got) : 0;
+    if (got < 0) return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    return got == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+}
+
+// A FLAC stream's frames counted by their headers: libFLAC skips each frame
+// without decoding it (a frame that fails its check is still one that the
+// decoder delivers, as silence). -1 when the stream cannot be read so.
+sf_count_t flac_frames_scanned(const std::string& path) {
+    bool not_regular = false;
+    int fd = open_regular_file(path, &not_regular);
+    if (fd < 0) return -1;
+    FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+    sf_count_t frames = -1;
+    if (decoder != nullptr &&
+        FLAC__stream_decoder_init_stream(decoder, read_fd, nullptr, nullptr, nullptr, nullptr, no_write, nullptr,
+                                         no_error, &fd) == FLAC__STREAM_DECODER_INIT_STATUS_OK &&
+        FLAC__stream_decoder_process_until_end_of_metadata(decoder)) {
+        frames = 0;
+        while (FLAC__stream_decoder_skip_single_frame(decoder) &&
+               FLAC__stream_decoder_get_state(decoder) != FLAC__STREAM_DECODER_END_OF_STREAM) {
+            frames += FLAC__stream_decoder_get_blocksize(decoder);
+        }
+    }
+    if (decoder != nullptr) FLAC__stream_decoder_delete(decoder);
+    close(fd);
+    return frames;
+}
+
+// What the decoder delivers, where the header's count is no count: a FLAC
+// by a scan of its frames, the others decoded through.
+sf_count_t frames_counted(const std::string& path, const SF_INFO& info, std::string* error) {
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
+        const sf_count_t scanned = flac_frames_scanned(path);
+        if (scanned >= 0) return scanned;
+    }
+    SF_INFO again{};
+    SNDFILE* counting = open_sound(path, &again, error);
+    if (counting == nullptr) return -1;
+    const sf_count_t frames = count_to_end(counting, again.channels);
+    sf_close(counting);
+    return frames;
+}
+
 class SndfileDecoder final : public SoundDecoder {
 public:
     SndfileDecoder(SNDFILE* sound, const SF_INFO& info, int64_t frames) : sound_(sound) {
@@ -85,13 +139,11 @@ std::unique_ptr<SoundDecoder> open_sndfile_decoder(const std::string& path, std:
     sf_count_t frames = confirmed_count(sound, info);
     if (frames < 0 || sf_seek(sound, 0, SEEK_SET) != 0) {
         // The header's count cannot be trusted, or a failed seek has left
-        // the decoder astray: a fresh one decodes the file through to count
-        // it, and another starts at the beginning.
+        // the decoder astray: the file is counted apart, and a fresh decoder
+        // starts at the beginning.
         sf_close(sound);
-        SNDFILE* counting = open_sound(path, &info, error);
-        if (counting == nullptr) return nullptr;
-        frames = count_to_end(counting, info.channels);
-        sf_close(counting);
+        frames = frames_counted(path, info, error);
+        if (frames < 0) return nullptr;
         sound = open_sound(path, &info, error);
         if (sound == nullptr) return nullptr;
     }

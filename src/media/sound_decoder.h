@@ -17,7 +17,8 @@ public:
     // from the audio when the file was opened, whatever its header claims:
     // MP3 by a scan of its frames, the others by reading the end of the
     // stream where the header's count is plausible and the stream can seek
-    // there, else by decoding it through.
+    // there, else FLAC by a scan of its frames and the rest by decoding them
+    // through.
     int64_t frames() const { return frames_; }
     // Moves to `frame`; false when the decoder cannot go there.
     virtual bool seek(int64_t frame) = 0;

@@ -126,6 +126,7 @@ TEST(TrueLengths, FlacLengthsComeFromTheFramesNotTheStreamInfo) {
                  {"over-48k.flac", 48000ull * 250, 48000}};
     for (const auto& c : cases) {
         const int64_t frames = c.rate == 44100 ? real : real * c.rate / 44100;
+        SCOPED_TRACE(c.name);
         ASSERT_TRUE(write_sound_file(c.name, {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, c.rate, 2, frames, 0, 0}));
         patch_flac_total(c.name, c.claimed);
         std::string error;
@@ -133,6 +134,20 @@ TEST(TrueLengths, FlacLengthsComeFromTheFramesNotTheStreamInfo) {
         ASSERT_NE(decoder, nullptr) << c.name << ": " << error;
         EXPECT_EQ(decoder->frames(), frames) << c.name;
     }
+
+    // Cut short with its count unknown: what libsndfile decodes of it.
+    ASSERT_TRUE(write_sound_file("cut.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, real, 1000, 0}));
+    patch_flac_total("cut.flac", 0);
+    truncate_to("cut.flac", 0.6);
+    SF_INFO info{};
+    SNDFILE* whole = sf_open("cut.flac", SFM_READ, &info);
+    ASSERT_NE(whole, nullptr);
+    std::vector<float> all(size_t(real) * 2);
+    const int64_t decoded = sf_readf_float(whole, all.data(), real);
+    sf_close(whole);
+    std::string error;
+    EXPECT_EQ(open_sound_decoder("cut.flac", &error)->frames(), decoded);
+    EXPECT_LT(decoded, real);
 }
 
 // A RIFF chunk of odd size is followed by its pad byte; a data chunk that
