@@ -1,6 +1,8 @@
 // Reading the track lengths of an album folder of MP3s: 12 tracks, 60
 // minutes at 128 kbit/s, each length from a scan of the file's frames (no
-// decode). Goal: at most 300 ms for the album, tags included.
+// decode). Goal: at most 300 ms for the album, tags included. The same
+// album in FLAC, for comparison: each file looked into for a sheet inside,
+// its header's count confirmed at the end of its stream.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
@@ -17,20 +19,21 @@ constexpr int64_t kTrackFrames = 5 * 60 * 44100;
 
 // One five-minute track of near silence (LAME encodes it quickly, and a
 // frame at a constant bit rate is as long whatever it holds), copied.
-std::string make_album() {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velcora-bench-album";
+std::string make_album(const char* extension, int format) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / (std::string("velcora-bench-album-") + extension);
     std::filesystem::create_directories(folder);
-    const std::filesystem::path first = folder / "01 track.mp3";
+    const std::filesystem::path first = folder / (std::string("01 track.") + extension);
     if (!std::filesystem::exists(first)) {
         SF_INFO info{};
         info.samplerate = 44100;
         info.channels = 2;
-        info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-        const std::string partial = (folder / "making.mp3").string();
+        info.format = format;
+        const std::string partial = (folder / (std::string("making.") + extension)).string();
         SNDFILE* file = sf_open(partial.c_str(), SFM_WRITE, &info);
         if (file == nullptr) return {};
         int mode = SF_BITRATE_MODE_CONSTANT;
-        sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+        if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
         std::vector<float> block(44100 * 2);
         for (size_t i = 0; i < block.size(); ++i) block[i] = float(i % 64) / 65536.0f;
         for (int64_t written = 0; written < kTrackFrames; written += 44100) sf_writef_float(file, block.data(), 44100);
@@ -38,16 +41,16 @@ std::string make_album() {
         std::filesystem::rename(partial, first);
     }
     for (int t = 2; t <= kTracks; ++t) {
-        const std::filesystem::path copy = folder / ((t < 10 ? "0" : "") + std::to_string(t) + " track.mp3");
+        const std::filesystem::path copy =
+            folder / ((t < 10 ? "0" : "") + std::to_string(t) + " track." + extension);
         if (!std::filesystem::exists(copy)) std::filesystem::copy_file(first, copy);
     }
     return folder.string();
 }
 
-void BM_AlbumOfMp3Lengths(benchmark::State& state) {
-    const std::string album = make_album();
+void album_lengths(benchmark::State& state, const std::string& album) {
     if (album.empty()) {
-        state.SkipWithError("cannot write an MP3 file");
+        state.SkipWithError("cannot write the album's first file");
         return;
     }
     for (auto _ : state) {
@@ -60,6 +63,15 @@ void BM_AlbumOfMp3Lengths(benchmark::State& state) {
         benchmark::DoNotOptimize(disc->toc().leadout);
     }
 }
+
+void BM_AlbumOfMp3Lengths(benchmark::State& state) {
+    album_lengths(state, make_album("mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III));
+}
 BENCHMARK(BM_AlbumOfMp3Lengths)->Unit(benchmark::kMillisecond);
+
+void BM_AlbumOfFlacLengths(benchmark::State& state) {
+    album_lengths(state, make_album("flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+}
+BENCHMARK(BM_AlbumOfFlacLengths)->Unit(benchmark::kMillisecond);
 
 }  // namespace
