@@ -207,14 +207,19 @@ TEST(TrueLengths, AFileWithoutAudioIsLeftOutWithOneLine) {
     std::filesystem::create_directory("album");
     write_host_file("album/01 noise.mp3", std::string(20000, 'x'));
     write_mp3("album/02 empty.mp3", 0, "--cbr -b 128");
-    ASSERT_TRUE(write_sound_file("album/03 tone.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 588, 0, 0}));
+    // AAC's ADTS frame headers and nothing in them, named as an MP3.
+    std::string adts;
+    for (int i = 0; i < 2000; ++i) adts += std::string("\xFF\xF1\x50\x80\x00\xFF\xFC", 7);
+    write_host_file("album/03 adts.mp3", adts);
+    ASSERT_TRUE(write_sound_file("album/04 tone.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 588, 0, 0}));
     std::vector<std::string> problems;
     auto disc = open_disc_folder("album", &problems);
     ASSERT_NE(disc, nullptr) << join(problems);
     EXPECT_EQ(disc->toc().tracks.size(), 1u);
-    ASSERT_EQ(problems.size(), 2u) << join(problems);
+    ASSERT_EQ(problems.size(), 3u) << join(problems);
     EXPECT_EQ(problems[0].rfind("album/01 noise.mp3: ", 0), 0u) << problems[0];
     EXPECT_EQ(problems[1].rfind("album/02 empty.mp3: ", 0), 0u) << problems[1];
+    EXPECT_EQ(problems[2].rfind("album/03 adts.mp3: ", 0), 0u) << problems[2];
     for (const std::string& line : problems) EXPECT_NE(line.find("the track is left out"), std::string::npos) << line;
 }
 
