@@ -40,8 +40,7 @@ struct Listing {
 };
 
 // Hidden entries (and the "._" companions other systems leave) are not
-// part of an album.
-// A sound file with its sheet inside counts as a sheet.
+// part of an album. A sound file with its sheet inside counts as a sheet.
 Listing list_folder(const std::string& folder) {
     Listing listing;
     std::string inside;
