@@ -101,6 +101,12 @@ TEST(TrueLengths, Mp3LengthsAreTheFramesDecoded) {
     // Without the tag nothing says what to cut: the encoder's frames play whole.
     EXPECT_GE(frames_of("vbr-no-tag.mp3"), source);
     EXPECT_EQ(frames_of("junk.mp3"), source);
+
+    // At 48 kHz (heard resampled) and in mono, exact all the same.
+    write_mp3("48k.mp3", 5 * kSecond, "--cbr -b 128 --resample 48");
+    write_mp3("mono.mp3", 5 * kSecond, "-m m --cbr -b 64");
+    EXPECT_EQ(frames_of("48k.mp3"), 5 * kSecond);
+    EXPECT_EQ(frames_of("mono.mp3"), 5 * kSecond);
 }
 
 // STREAMINFO's 36-bit total sample count, in bytes 21 to 25 of the file.
