@@ -3,6 +3,7 @@
 #include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/mpegproperties.h>
 #include <taglib/synchronizedlyricsframe.h>
 #include <taglib/tpropertymap.h>
 
@@ -17,19 +18,33 @@ std::string first_value(const TagLib::PropertyMap& properties, const char* key) 
     return found->second.front().to8Bit(true);
 }
 
-// The first SYLT frame stamped in milliseconds (frames stamped in MPEG
-// frames are passed over), as LRC lines.
-std::string lrc_of_sylt(const TagLib::ID3v2::FrameList& frames) {
+// The milliseconds an MPEG frame of the file lasts; 0 when unknown.
+double mpeg_frame_ms(const std::string& path) {
+    TagLib::MPEG::File file(path.c_str(), true, TagLib::AudioProperties::Fast);
+    const TagLib::MPEG::Properties* audio = file.audioProperties();
+    if (audio == nullptr || audio->sampleRate() <= 0) return 0;
+    const int samples = audio->layer() == 1                                                   ? 384
+                        : audio->layer() == 2 || audio->version() == TagLib::MPEG::Header::Version1 ? 1152
+                                                                                                    : 576;
+    return 1000.0 * samples / audio->sampleRate();
+}
+
+// The first SYLT frame, as LRC lines: its stamps in milliseconds, or in
+// MPEG frames of the file's own length.
+std::string lrc_of_sylt(const TagLib::ID3v2::FrameList& frames, const std::string& path) {
     for (TagLib::ID3v2::Frame* frame : frames) {
         auto* sylt = dynamic_cast<TagLib::ID3v2::SynchronizedLyricsFrame*>(frame);
-        if (sylt == nullptr || sylt->timestampFormat() != TagLib::ID3v2::SynchronizedLyricsFrame::AbsoluteMilliseconds) {
-            continue;
+        if (sylt == nullptr) continue;
+        double ms_per_unit = 1.0;
+        if (sylt->timestampFormat() != TagLib::ID3v2::SynchronizedLyricsFrame::AbsoluteMilliseconds) {
+            ms_per_unit = mpeg_frame_ms(path);
+            if (ms_per_unit <= 0) continue;
         }
         std::string lrc;
         for (const auto& line : sylt->synchedText()) {
-            char stamp[24];
-            std::snprintf(stamp, sizeof stamp, "[%02u:%02u.%02u]", line.time / 60000, line.time / 1000 % 60,
-                          line.time % 1000 / 10);
+            const auto ms = static_cast<unsigned long>(line.time * ms_per_unit);
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "[%02lu:%02lu.%02lu]", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
             lrc += stamp + line.text.to8Bit(true) + "\n";
         }
         return lrc;
@@ -54,7 +69,7 @@ AudioTags read_audio_tags(const std::string& path) {
     tags.lyrics = first_value(properties, "LYRICS");
     if (tags.lyrics.empty()) tags.lyrics = first_value(properties, "UNSYNCEDLYRICS");
     if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file.file()); mpeg != nullptr && mpeg->hasID3v2Tag()) {
-        tags.timed_lyrics = lrc_of_sylt(mpeg->ID3v2Tag()->frameList("SYLT"));
+        tags.timed_lyrics = lrc_of_sylt(mpeg->ID3v2Tag()->frameList("SYLT"), path);
     }
     return tags;
 }

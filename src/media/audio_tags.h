@@ -13,7 +13,8 @@ struct AudioTags {
     // Lyrics as written: an ID3v2 USLT frame, or a LYRICS or UNSYNCEDLYRICS
     // comment (LRC, where the tagger kept the time stamps).
     std::string lyrics;
-    // An ID3v2 SYLT frame stamped in milliseconds, written out as LRC.
+    // An ID3v2 SYLT frame, stamped in milliseconds or in MPEG frames,
+    // written out as LRC.
     std::string timed_lyrics;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // LRC lyrics kept inside sound files, as taggers and lyrics fetchers write
 // them: an ID3v2 USLT frame or a LYRICS / UNSYNCEDLYRICS comment whose text
-// is LRC, or an ID3v2 SYLT frame stamped in milliseconds. They become a
+// is LRC, or an ID3v2 SYLT frame. They become a
 // disc's lyrics as an LRC file beside the track does (lrc_beside.h), where
 // there is no such file.
 #include <map>
