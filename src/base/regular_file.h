@@ -2,6 +2,8 @@
 // Opening an input file without the risk of waiting for ever: a FIFO, a
 // terminal or a device in place of a file would block open() or read()
 // until a writer came, so only a regular file is handed back.
+#include <sys/types.h>
+
 #include <string>
 
 // Opens `host_path` for reading. Returns the descriptor (blocking reads,
@@ -14,3 +16,10 @@ int open_regular_file(const std::string& host_path, bool* not_regular);
 // of it. False with `problem` set (the reason, or "not a regular file", or
 // "larger than N bytes") when it cannot be read whole.
 bool read_regular_file(const std::string& host_path, size_t most_bytes, std::string* text, std::string* problem);
+
+// Creates `host_path` as a new file, open for writing (close-on-exec): never
+// an existing file, and never through a link planted at its name, dangling
+// or not (O_CREAT | O_EXCL | O_NOFOLLOW), so a name that another user got
+// to first is not written through. `mode` is masked by the umask. Returns
+// the descriptor, or -1 with errno from open() (EEXIST: the name is taken).
+int create_new_file(const std::string& host_path, mode_t mode = 0666);

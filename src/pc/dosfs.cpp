@@ -227,7 +227,7 @@ std::optional<OpenMode> parse_mode(const char* mode) {
         } else if (*flag == 'b') {
             parsed.binary = true;
         } else if (*flag == 'x') {
-            parsed.flags |= O_EXCL;
+            parsed.flags |= O_EXCL | O_NOFOLLOW;  // a link at the name is never written through
         }
     }
     return parsed;
