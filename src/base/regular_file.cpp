@@ -49,6 +49,6 @@ bool read_regular_file(const std::string& host_path, size_t most_bytes, std::str
     return problem->empty();
 }
 
-int create_new_file(const std::string& host_path, mode_t mode) {
-    return open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+int create_new_file(const std::string& host_path, unsigned mode) {
+    return open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
 }

@@ -2,8 +2,6 @@
 // Opening an input file without the risk of waiting for ever: a FIFO, a
 // terminal or a device in place of a file would block open() or read()
 // until a writer came, so only a regular file is handed back.
-#include <sys/types.h>
-
 #include <string>
 
 // Opens `host_path` for reading. Returns the descriptor (blocking reads,
@@ -22,4 +20,4 @@ bool read_regular_file(const std::string& host_path, size_t most_bytes, std::str
 // or not (O_CREAT | O_EXCL | O_NOFOLLOW), so a name that another user got
 // to first is not written through. `mode` is masked by the umask. Returns
 // the descriptor, or -1 with errno from open() (EEXIST: the name is taken).
-int create_new_file(const std::string& host_path, mode_t mode = 0666);
+int create_new_file(const std::string& host_path, unsigned mode = 0666);
