@@ -1,5 +1,7 @@
 #include "app/velcora.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "app/end.h"
@@ -11,6 +13,7 @@
 #include "gui/kanji.h"
 #include "gui/mopat.h"
 #include "library/cdedit.h"
+#include "library/cdlfile.h"
 #include "library/cdt.h"
 #include "library/list.h"
 #include "library/wl.h"
@@ -113,6 +116,12 @@ int velcora() {
     velcoraend();
     MouseUnInit();
     graphic_end();
+    // Edits the library could not take end with the program: the run failed.
+    if (const int lost = library_unsaved_records(); lost > 0) {
+        std::fprintf(stderr, "%s: tond.cdl: the texts of %d disc%s could not be saved\n", program_invocation_short_name,
+                     lost, lost == 1 ? "" : "s");
+        return 1;
+    }
     return 0;
 }
 

@@ -205,51 +205,116 @@ bool keep_backup(const std::string& real, const struct stat& old, const std::str
     return true;
 }
 
-// Copies the committed new text `journal` over the bytes of `real`, which
-// keeps its inode and so every name it has, then drops the journal.
-bool rewrite_in_place(const std::string& real, const std::string& journal) {
-    const int from = open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (from < 0) return false;
-    const int to = open(real.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    bool rewritten = to >= 0;
-    if (rewritten) {
-        const off_t length = lseek(from, 0, SEEK_END);
-        rewritten = length >= 0 && lseek(from, 0, SEEK_SET) == 0 && copy_fd(from, nullptr, to, kAllLeft) &&
-                    ftruncate(to, length) == 0 && commit_fd(to);
-        rewritten = close(to) == 0 && rewritten;
-    }
-    close(from);
-    return rewritten && unlink(journal.c_str()) == 0 && commit_folder(folder_of(journal));
+// Room for `length` bytes of `fd` taken before its bytes change: a rewrite
+// in place that ran out of disk space half way would leave the file torn.
+// Where the file system cannot reserve, the rewrite goes ahead unreserved.
+bool reserve_room(int fd, off_t length) {
+    if (!step_allowed("reserve")) return false;
+    if (length == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0) return true;
+    return errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
-bool replace_in_place(const std::string& real, const std::string& fresh) {
+// Copies the whole of `source` over the bytes of `real`, which keeps its
+// inode and so every name it has, and commits it. On failure `real` may
+// be torn; errno tells why.
+bool copy_over(const std::string& real, const std::string& source) {
+    const int from = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0) return false;
+    const int to = open(real.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    bool copied = to >= 0 && fstat(from, &info) == 0 && S_ISREG(info.st_mode);
+    if (copied) {
+        copied = reserve_room(to, info.st_size) && copy_fd(from, nullptr, to, kAllLeft) &&
+                 step_allowed("truncate") && ftruncate(to, info.st_size) == 0 && commit_fd(to);
+    }
+    const int error = errno;
+    if (to >= 0) copied = close(to) == 0 && copied;
+    close(from);
+    errno = copied ? errno : error;
+    return copied;
+}
+
+// A journal whose rewrite could not be finished in this run: the next save
+// finishes it before anything else, and a replay at start that cannot
+// finish leaves it for the next.
+struct PendingRewrite {
+    std::string real, journal;
+} pending;
+
+// Copies the committed new text `journal` over `real`, then drops the
+// journal. A journal is dropped only once the rewrite is complete and
+// committed; until then it stays, and is remembered as pending.
+bool rewrite_in_place(std::string real, std::string journal) {  // copies: `pending` may hold them
+    if (!copy_over(real, journal)) {
+        pending = {real, journal};
+        return false;
+    }
+    if (pending.journal == journal) pending = {};
+    unlink(journal.c_str());
+    return commit_folder(folder_of(journal));
+}
+
+// A rewrite that failed half way is undone at once from the old text kept
+// as the backup, so the file is whole again; only when that fails too is the
+// journal kept, for the next save or start to finish. False either way.
+bool roll_back(const std::string& real, const std::string& journal, const std::string& backup) {
+    const int error = errno;
+    if (!backup.empty() && copy_over(real, backup)) {
+        pending = {};
+        unlink(journal.c_str());
+        commit_folder(folder_of(journal));
+    }
+    errno = error;
+    return false;
+}
+
+bool replace_in_place(const std::string& real, const std::string& fresh, const std::string& backup) {
     std::string journal = fresh;
     journal.replace(journal.size() - (sizeof kFresh - 1), std::string::npos, kJournal);
     if (!step_allowed("journal") || rename(fresh.c_str(), journal.c_str()) != 0) {
+        const int error = errno;
         unlink(fresh.c_str());
+        errno = error;
         return false;
     }
     // Once the journal is committed, a rewrite cut short is finished at the
     // next start; before, the journal is a leftover that is removed.
-    return commit_folder(folder_of(journal)) && rewrite_in_place(real, journal);
+    if (!commit_folder(folder_of(journal))) {
+        const int error = errno;
+        unlink(journal.c_str());
+        errno = error;
+        return false;
+    }
+    return rewrite_in_place(real, journal) || roll_back(real, journal, backup);
 }
 
 // The work files of `base` in `folder` that no running program owns: a
-// journal finishes its rewrite of `real`, anything else is removed.
-void tidy_folder(const std::string& folder, const std::string& base, const std::string& real) {
+// journal finishes its rewrite of `real` (or stays, when it cannot), anything
+// else is removed. False, with errno, when a journal stays.
+bool tidy_folder(const std::string& folder, const std::string& base, const std::string& real) {
     DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr) return;
+    if (listing == nullptr) return true;
     std::vector<std::string> names;
     while (const dirent* entry = readdir(listing)) names.emplace_back(entry->d_name);
     closedir(listing);
+    bool finished = true;
+    int error = 0;
     for (const std::string& name : names) {
         std::string suffix;
         const pid_t writer = writer_of(name, base, &suffix);
         if (writer == 0 || writer_runs(writer)) continue;
         const std::string path = folder + "/" + name;
-        if (suffix == kJournal && base == base_of(real) && rewrite_in_place(real, path)) continue;
+        if (suffix == kJournal && base == base_of(real)) {
+            if (!rewrite_in_place(real, path)) {
+                finished = false;
+                error = errno;
+            }
+            continue;
+        }
         unlink(path.c_str());
     }
+    errno = finished ? errno : error;
+    return finished;
 }
 
 }  // namespace
@@ -262,6 +327,9 @@ void file_commit_set_buffer_bytes(size_t bytes) { buffer_bytes = bytes; }
 
 bool replace_file(const char* dos_path, const char* backup_dos_path, const std::function<bool(FILE*)>& write_text) {
     const std::string real = real_entry(dosfs_host_path(dos_path));
+    // The file is torn until a pending rewrite of it is finished: nothing is
+    // assembled from it before.
+    if (!pending.journal.empty() && !rewrite_in_place(pending.real, pending.journal)) return false;
     struct stat old;
     const bool exists = stat(real.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return false;  // a folder or a device is not replaced
@@ -269,17 +337,22 @@ bool replace_file(const char* dos_path, const char* backup_dos_path, const std::
     const std::string folder = folder_of(real);
     std::string fresh;
     if (!write_fresh(folder, base_of(real), exists ? &old : nullptr, write_text, &fresh)) return false;
+    std::string backup;
     if (exists && backup_dos_path != nullptr) {
-        const std::string backup = dosfs_host_path(backup_dos_path);
+        backup = dosfs_host_path(backup_dos_path);
         if (!keep_backup(real, old, backup, in_place) ||
             (folder_of(backup) != folder && !commit_folder(folder_of(backup)))) {
+            const int error = errno;
             unlink(fresh.c_str());
+            errno = error;
             return false;
         }
     }
-    if (in_place) return replace_in_place(real, fresh);
+    if (in_place) return replace_in_place(real, fresh, backup);
     if (!step_allowed("rename") || rename(fresh.c_str(), real.c_str()) != 0) {
+        const int error = errno;
         unlink(fresh.c_str());
+        errno = error;
         return false;
     }
     return commit_folder(folder);
@@ -293,11 +366,14 @@ bool append_file_bytes(FILE* from, uint64_t offset, uint64_t length, FILE* to) {
     return std::fseek(to, 0, SEEK_END) == 0 && copied;
 }
 
-void recover_replaced_file(const char* dos_path, const char* backup_dos_path) {
+bool recover_replaced_file(const char* dos_path, const char* backup_dos_path) {
     const std::string real = real_entry(dosfs_host_path(dos_path));
-    tidy_folder(folder_of(real), base_of(real), real);
+    const bool finished = tidy_folder(folder_of(real), base_of(real), real);
+    const int error = errno;
     if (backup_dos_path != nullptr) {
         const std::string backup = dosfs_host_path(backup_dos_path);
         tidy_folder(folder_of(backup), base_of(backup), real);
     }
+    errno = finished ? errno : error;
+    return finished;
 }

@@ -6,7 +6,11 @@
 // text. A file of several names (hard links) keeps them all: it is rewritten
 // in place, from a committed copy of the new text that a killed rewrite is
 // finished from at the next start. Mode and owner stay the old file's. A
-// failure anywhere leaves the old file as it was.
+// failure anywhere leaves the old file as it was: room for a rewrite in
+// place is reserved before its bytes change, and a rewrite that fails half
+// way is undone at once from the backup; only when that fails too does the
+// file stay torn, its journal kept, and the next replace_file of this run
+// (or the next start) finishes the rewrite before anything else.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +21,7 @@
 // everything. When `backup_dos_path` is given, the old text is kept there
 // (one generation) before the file changes; a file that does not exist yet
 // is created and has no backup. True when the new text is in place and
-// committed, folder entries included.
+// committed, folder entries included; false with errno telling why.
 bool replace_file(const char* dos_path, const char* backup_dos_path, const std::function<bool(FILE*)>& write_text);
 
 // Appends `length` bytes of `from`, from byte `offset` on, to `to` (a
@@ -30,7 +34,9 @@ bool append_file_bytes(FILE* from, uint64_t offset, uint64_t length, FILE* to);
 // Tidies up after a save that was killed: a rewrite in place of `dos_path`
 // that was cut short is finished, and the unique work files of
 // `dos_path` and `backup_dos_path` that no running program owns are removed.
-void recover_replaced_file(const char* dos_path, const char* backup_dos_path);
+// False, with errno, when a rewrite could not be finished (a disk still
+// full, say): its journal stays for the next replace_file or start.
+bool recover_replaced_file(const char* dos_path, const char* backup_dos_path);
 
 // Off: nothing is committed to the disk (no fsync), for fuzzers, which
 // replace files thousands of times a second. On at start.
@@ -43,10 +49,11 @@ void file_commit_set_sync(bool on);
 void file_commit_set_buffer_bytes(size_t bytes);
 
 // Test seam for disk faults. Before each step above that changes the disk
-// (a flush of written text, a kernel copy (a chunk of one), a commit, a rename, the backup's
-// link and rename) the hook, if set, is asked with the step's name; when it
-// answers false the step fails as if the disk had refused it, with the errno
-// the hook set. Tests use it to fail or kill a save at every step in turn;
-// the program sets none.
+// (a flush of written text, a kernel copy (a chunk of one), a commit, a
+// rename, the backup's link and rename, the reservation of room and the
+// truncation of a rewrite in place) the hook, if set, is asked with the
+// step's name; when it answers false the step fails as if the disk had
+// refused it, with the errno the hook set. Tests use it to fail or kill a
+// save at every step in turn; the program sets none.
 using DiskStepHook = bool (*)(const char* step);
 void set_disk_step_hook(DiskStepHook hook);

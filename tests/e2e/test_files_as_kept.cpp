@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "e2e/support_player.h"
+#include "faults/disk_faults.h"
 
 namespace {
 
@@ -97,7 +98,10 @@ TEST_F(FilesAsKept, AFifoInPlaceOfAnyInputIsSaidSoAndTakenAsMissing) {
                   .script = std::string(kStarted) + kTab + "click 514 329\nwait 300\ntype song\n" + kConfirm +
                             "click 520 349\nwait 300\ntype pic\n" + kConfirm + kTab + kEsc,
                   .timeout_s = 30});
-    ASSERT_EQ(result.exit_status, 0) << result.describe();
+    // The edit could not be saved: the run says so and fails.
+    ASSERT_EQ(result.exit_status, 1) << result.describe();
+    EXPECT_NE(result.err.find("tond.cdl could not be saved (it is not a regular file)"), std::string::npos)
+        << result.err;
     for (const std::string input : inputs) {
         const std::string name = input.substr(input.find('/') + 1);  // as the program spells its folder
         EXPECT_NE(result.err.find(name + " is not a regular file"), std::string::npos) << input << " in: " << result.err;
@@ -147,4 +151,31 @@ TEST_F(FilesAsKept, LyricsAndPictureNamesStoredInShiftJisAreFoundUnderTheirUtf8N
         for (int x = 9; x <= 630; ++x) lyrics_pixels += image.at(x, y) == 5 ? 1 : 0;
     }
     EXPECT_GT(lyrics_pixels, 50) << "the lyrics file was found under its UTF-8 name";
+}
+
+// On a full disk the edit cannot be saved: the player says so, naming the
+// library and the reason, and ends with status 1; with room again, the same
+// edit is saved and the run ends with 0.
+TEST_F(FilesAsKept, AnEditAFullDiskCannotTakeIsSaidAndFailsTheRun) {
+    if (!mount_small_disk(folder_.path().c_str(), 2 * 1024 * 1024)) GTEST_SKIP() << "no RAM disk can be mounted here";
+    const std::string edit = std::string(kStarted) + kTab + kClickTitle + kClearField + "type Kept title\n" + kConfirm +
+                             kTab + kEsc;
+    folder_.write("tond.cdl", "");
+    folder_.write("Velcora.ini", "GUILOOP=1\r\nCDINFO=10\r\n");
+    const RunSpec spec{.program = "velcora",
+                       .env = {{"VELCORA_CD", make_silent_disc(folder_.path().string(), "disc", 3, 4500)}},
+                       .script = edit};
+    folder_.write("filler", "");
+    folder_.write("filler", std::string(size_t(free_bytes(folder_.path().c_str())), 'x'));
+    const RunResult full = run_program(folder_, spec);
+    EXPECT_EQ(full.exit_status, 1) << full.describe();
+    EXPECT_NE(full.err.find("tond.cdl could not be saved (No space left on device)"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("tond.cdl: the texts of 1 disc could not be saved"), std::string::npos) << full.err;
+    EXPECT_EQ(folder_.read("tond.cdl"), "");
+
+    std::filesystem::remove(folder_.path() / "filler");
+    const RunResult with_room = run_program(folder_, spec);
+    EXPECT_EQ(with_room.exit_status, 0) << with_room.describe();
+    EXPECT_NE(folder_.read("tond.cdl").find("Kept title"), std::string::npos);
+    umount(folder_.path().c_str());
 }
