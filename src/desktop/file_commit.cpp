@@ -3,18 +3,21 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/regular_file.h"
 #include "pc/dosfs.h"
 
 namespace {
@@ -42,8 +45,10 @@ std::string base_of(const std::string& path) {
 }
 
 // The entry a chain of symbolic links ends at, which need not exist yet.
+// A link that another user made is not followed: the file is replaced by
+// rename in its place, and whatever it pointed to stays as it was.
 std::string real_entry(std::string path) {
-    for (int i = 0; i < kMostLinks; ++i) {
+    for (int i = 0; i < kMostLinks && link_may_be_followed(path); ++i) {
         char target[PATH_MAX];
         const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
         if (length < 0) break;
@@ -304,6 +309,21 @@ bool tidy_folder(const std::string& folder, const std::string& base, const std::
         const pid_t writer = writer_of(name, base, &suffix);
         if (writer == 0 || writer_runs(writer)) continue;
         const std::string path = folder + "/" + name;
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0) continue;
+        // Only what this user's own runs left is applied or removed: a file
+        // of another user in a shared folder is neither.
+        if (!trusted_owner(info.st_uid)) {
+            std::fprintf(stderr, "%s: %s belongs to another user; it is left alone\n", program_invocation_short_name,
+                         path.c_str());
+            continue;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            std::fprintf(stderr, "%s: %s is not a regular file, so no work file of ours; it is removed\n",
+                         program_invocation_short_name, path.c_str());
+            unlink(path.c_str());
+            continue;
+        }
         if (suffix == kJournal && base == base_of(real)) {
             if (!rewrite_in_place(real, path)) {
                 finished = false;
@@ -317,7 +337,56 @@ bool tidy_folder(const std::string& folder, const std::string& base, const std::
     return finished;
 }
 
+// The file this process holds locked (see lock_replaced_file): its path
+// as replace_file names it, and the open descriptor that holds the lock.
+struct HeldLock {
+    std::string real;
+    int fd = -1;
+    bool wanted = false;  // asked for before the file existed
+} held;
+
+// The lock of `real`, when this process holds it, taken on its new text
+// `fresh` too before the rename, so no other program finds the new file
+// unlocked: the descriptor to keep once the rename is done, or -1.
+int lock_for_new_text(const std::string& real, const std::string& fresh) {
+    if (!held.wanted || held.real != real) return -1;
+    const int fd = open(fresh.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void keep_lock(int fd) {
+    if (fd < 0) return;
+    if (held.fd >= 0) close(held.fd);
+    held.fd = fd;
+}
+
+// Locks the file now at `real`. False when another holds it.
+bool lock_real_file(const std::string& real) {
+    const int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return true;  // nothing there to lock yet
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool elsewhere = errno == EWOULDBLOCK;
+        close(fd);
+        return !elsewhere;
+    }
+    keep_lock(fd);
+    return true;
+}
+
 }  // namespace
+
+bool lock_replaced_file(const char* dos_path, std::string* real_path) {
+    const std::string real = real_entry(dosfs_host_path(dos_path));
+    char resolved[PATH_MAX];
+    *real_path = realpath(real.c_str(), resolved) != nullptr ? resolved : real;
+    held.real = real;
+    held.wanted = true;
+    return lock_real_file(real);
+}
 
 void set_disk_step_hook(DiskStepHook hook) { disk_step_hook = hook; }
 
@@ -327,6 +396,10 @@ void file_commit_set_buffer_bytes(size_t bytes) { buffer_bytes = bytes; }
 
 bool replace_file(const char* dos_path, const char* backup_dos_path, const std::function<bool(FILE*)>& write_text) {
     const std::string real = real_entry(dosfs_host_path(dos_path));
+    if (!link_may_be_followed(real)) {
+        errno = EACCES;  // as the kernel refuses such a link
+        return false;
+    }
     // The file is torn until a pending rewrite of it is finished: nothing is
     // assembled from it before.
     if (!pending.journal.empty() && !rewrite_in_place(pending.real, pending.journal)) return false;
@@ -349,12 +422,15 @@ bool replace_file(const char* dos_path, const char* backup_dos_path, const std::
         }
     }
     if (in_place) return replace_in_place(real, fresh, backup);
+    const int lock = lock_for_new_text(real, fresh);
     if (!step_allowed("rename") || rename(fresh.c_str(), real.c_str()) != 0) {
         const int error = errno;
+        if (lock >= 0) close(lock);
         unlink(fresh.c_str());
         errno = error;
         return false;
     }
+    keep_lock(lock);
     return commit_folder(folder);
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 // Replaces `dos_path` by what `write_text` writes into the new text's file
 // (binary mode). `write_text` answers false when it could not write
@@ -37,6 +38,14 @@ bool append_file_bytes(FILE* from, uint64_t offset, uint64_t length, FILE* to);
 // False, with errno, when a rewrite could not be finished (a disk still
 // full, say): its journal stays for the next replace_file or start.
 bool recover_replaced_file(const char* dos_path, const char* backup_dos_path);
+
+// One file, one program: an advisory lock on the file `dos_path` itself,
+// its real file (whichever name, folder, symbolic or hard link leads to it),
+// held for the life of the process; replace_file carries it over to the new
+// file it renames into place, and takes it on a file it creates. False, with
+// `real_path` set to the real file's path, when another running program
+// holds it; true when it is taken, or when the file does not exist yet.
+bool lock_replaced_file(const char* dos_path, std::string* real_path);
 
 // Off: nothing is committed to the disk (no fsync), for fuzzers, which
 // replace files thousands of times a second. On at start.

@@ -479,6 +479,14 @@ void CDLFILE_Read(int mode) {
     if (mode == 1) save();
 }
 
+bool library_lock_take() {
+    std::string real;
+    if (lock_replaced_file(kLibrary, &real)) return true;
+    std::fprintf(stderr, "%s: the library %s is open in another %s; it is not opened twice\n",
+                 program_invocation_short_name, real.c_str(), program_invocation_short_name);
+    return false;
+}
+
 void library_tidy_after_killed_save() {
     if (!recover_replaced_file(kLibrary, kBackup)) {
         std::fprintf(stderr, "%s: %s: a save cut short could not be finished (%s); it is finished at the next save\n",

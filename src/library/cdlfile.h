@@ -13,6 +13,11 @@
 // mode 0: look the disc in the drive up (and load its lyrics);
 // mode 1: save the disc model's record into the library.
 void CDLFILE_Read(int mode);
+// At start, before anything reads the library: one library, one player.
+// Locks tond.cdl's real file, whichever folder or link leads to it (see
+// lock_replaced_file). False, with a line on stderr naming the library,
+// when another running player has it.
+bool library_lock_take();
 // At start, before the first save: finishes or removes what a save that
 // was killed left behind (see recover_replaced_file).
 void library_tidy_after_killed_save();

@@ -4,9 +4,12 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
+#include "base/regular_file.h"
 #include "media/disc_source.h"
 
 namespace {
@@ -147,9 +150,16 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioFile> AudioFile::open(const std::string& path, std::string* error) {
+    // A FIFO or a device among the sound files is not waited on.
+    bool not_regular = false;
+    const int fd = open_regular_file(path, &not_regular);
+    if (fd < 0) {
+        *error = not_regular ? "not a regular file" : std::strerror(errno);
+        return nullptr;
+    }
     SF_INFO info{};
-    SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
-    if (sound == nullptr) {
+    SNDFILE* sound = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+    if (sound == nullptr) {  // libsndfile has closed the descriptor
         *error = sf_strerror(nullptr);
         return nullptr;
     }
