@@ -2,13 +2,20 @@
 // another user leaves them: malformed sheets, FIFOs where files belong.
 // Whatever they hold, the player says what it made of them in one line
 // and goes on; nothing ends it but the user.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "e2e/support_run.h"
+#include "scratch_dir.h"
 #include "segment_reader.h"
+#include "sound_files.h"
 #include "test_discs.h"
 
 namespace {
@@ -65,6 +72,114 @@ TEST(UntrustedFiles, MalformedSheetsAreSaidAndThePlayerGoesOn) {
     std::string error;
     ASSERT_TRUE(read_indexed_png(folder.path() / "good.png", &image, &error)) << error;
     EXPECT_EQ(disc_display(image), "03 01:00");
+}
+
+std::string fifo_at(const TestFolder& folder, const std::string& relative) {
+    const std::filesystem::path path = folder.path() / relative;
+    std::filesystem::create_directories(path.parent_path());
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << relative;
+    return path.string();
+}
+
+// A FIFO at each name the player reads from is said in one line and passed
+// over; nothing waits on it: the tidy-up at start (a journal's name), a
+// folder disc's sound files, a sheet's audio file and the LRC file beside
+// it. The run ends by itself, within its time.
+TEST(UntrustedFiles, AFifoAtAnyNameIsSaidAndNeverWaitedOn) {
+    TestFolder folder;
+    folder.write("tond.cdl", "");
+    fifo_at(folder, "tond.cdl.999999999.abcdef.new");  // a journal of a run that ended
+    SoundFileSpec sound;
+    sound.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    sound.frames = 44100 * 5;
+    std::filesystem::create_directories(folder.path() / "album");
+    std::filesystem::create_directories(folder.path() / "sheet");
+    ASSERT_TRUE(write_sound_file((folder.path() / "album/01.wav").string(), sound));
+    fifo_at(folder, "album/02.wav");
+    ASSERT_TRUE(write_sound_file((folder.path() / "sheet/01.wav").string(), sound));
+    fifo_at(folder, "sheet/02.wav");
+    fifo_at(folder, "sheet/01.lrc");
+    folder.write("sheet/disc.cue", "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                   "FILE \"02.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
+    const RunResult result =
+        run_program(folder, {.program = "velcora",
+                             .env = {{"VELCORA_CD", (folder.path() / "album").string()}},
+                             .files = {{"Velcora.ini", "GUILOOP=1\r\nCDINFO=10\r\n"}},
+                             .script = "wait 3000\ninsert sheet/disc.cue\nwait 3000\nkey 27\n",
+                             .timeout_s = 30});
+    ASSERT_EQ(result.exit_status, 0) << result.describe();
+    for (const std::string said : {
+             "tond.cdl.999999999.abcdef.new is not a regular file, so no work file of ours; it is removed",
+             "album/02.wav: not a regular file; the track is left out",
+             "02.wav: not a file; the disc ends after track 1",
+             "01.lrc: not a regular file; its lyrics are passed over",
+         }) {
+        EXPECT_NE(result.err.find(said), std::string::npos) << said << " in:\n" << result.err;
+    }
+    EXPECT_FALSE(folder.exists("tond.cdl.999999999.abcdef.new"));
+}
+
+// Runs `command` through the shell as the user nobody (uid 65534), as
+// another user of the machine would plant files. False where that cannot be
+// done (not root, no setpriv).
+bool as_another_user(const std::string& command) {
+    if (geteuid() != 0) return false;
+    const std::string line = "setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c '" + command + "'";
+    return std::system(line.c_str()) == 0;
+}
+
+struct Planted {
+    const char* name;
+    std::string plant;  // run as the other user in the library folder
+    std::string script;
+    int status;
+    std::vector<std::string> said;
+};
+
+// In a shared folder (sticky and writable by all, as /tmp is) another user
+// plants a journal, links at the library's names and in wrd\. The player,
+// root here, warns once that the folder is shared, applies nothing of
+// theirs and follows none of their links: a file only root may read or
+// write stays as it was, and nothing is made where their links point.
+TEST(UntrustedFiles, AnotherUsersFilesAndLinksInASharedFolderAreNeverUsed) {
+    const std::string edit = "wait 4000\nkey 9\nwait 300\nclick 200 281\nwait 300\ntype Mine\nkey 13 13\nwait 300\n"
+                             "key 9\nwait 300\nkey 27\n";
+    const std::string shared = "the library folder";
+    const std::vector<Planted> cases = {
+        {"a journal", "printf \"##\\r\\nTheirs\\r\\n\" > tond.cdl.999999999.abcdef.new", "wait 2000\nkey 27\n", 0,
+         {"tond.cdl.999999999.abcdef.new belongs to another user; it is left alone"}},
+        {"the library as a link", "ln -s ../secret tond.cdl", edit, 1,
+         {"tond.cdl is a link made by another user; it is not followed", "tond.cdl could not be saved"}},
+        {"the backup as a link", "ln -s ../secret tond.bak", edit, 0, {}},
+        {"the lock as a link", "ln -s ../secret velcora.lck", "wait 2000\nkey 27\n", 0,
+         {"cannot use the lock file velcora.lck here"}},
+        {"a lyrics file as a link to nowhere yet", "ln -s ../../outside.wrd wrd/DISC.wrd", "wait 4000\nkey 27\n", 0,
+         {"DISC.wrd is a link made by another user; it is not followed"}},
+    };
+    for (const Planted& c : cases) {
+        TestFolder folder;
+        const std::filesystem::path root = folder.path().parent_path();
+        write_host_file((root / "secret").string(), "root's own\n");
+        chmod((root / "secret").c_str(), 0600);
+        make_test_disc(folder.path().string(), "disc", std::vector<TestTrack>(3, TestTrack{1500, false, 0}));
+        folder.write("disc 01.lrc", "[00:01.00]hello\n");
+        folder.write("Velcora.ini", "GUILOOP=1\r\nCDINFO=10\r\n");
+        if (std::string(c.name) != "the library as a link") folder.write("tond.cdl", "");
+        std::filesystem::create_directory(folder.path() / "wrd");
+        for (const auto& shared_folder : {folder.path(), folder.path() / "wrd"}) chmod(shared_folder.c_str(), 01777);
+        chmod(root.c_str(), 0755);
+        if (!as_another_user("cd " + folder.path().string() + " && " + c.plant)) {
+            GTEST_SKIP() << "no other user can plant files here (needs root and setpriv)";
+        }
+        const RunResult result = run_program(
+            folder, {.program = "velcora", .env = {{"VELCORA_CD", (folder.path() / "disc.cue").string()}}, .script = c.script});
+        EXPECT_EQ(result.exit_status, c.status) << c.name << ": " << result.describe();
+        EXPECT_NE(result.err.find(shared), std::string::npos) << c.name << ": " << result.err;
+        for (const std::string& said : c.said) EXPECT_NE(result.err.find(said), std::string::npos) << c.name << ": " << result.err;
+        EXPECT_EQ(read_host_file((root / "secret").string()), "root's own\n") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(root / "outside.wrd")) << c.name;
+        EXPECT_EQ(folder.read("tond.cdl").find("Theirs"), std::string::npos) << c.name;
+    }
 }
 
 }  // namespace
