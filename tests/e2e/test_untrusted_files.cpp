@@ -9,7 +9,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/support_run.h"
@@ -179,6 +182,59 @@ TEST(UntrustedFiles, AnotherUsersFilesAndLinksInASharedFolderAreNeverUsed) {
         EXPECT_EQ(read_host_file((root / "secret").string()), "root's own\n") << c.name;
         EXPECT_FALSE(std::filesystem::exists(root / "outside.wrd")) << c.name;
         EXPECT_EQ(folder.read("tond.cdl").find("Theirs"), std::string::npos) << c.name;
+    }
+}
+
+// One library, one player: a second player on the library the first has
+// open is refused with the line naming the library, however it reaches it
+// (a symbolic link or a hard link in another folder, or a lock file planted
+// as a link in the same folder); the first plays on and saves.
+TEST(UntrustedFiles, ASecondPlayerOnTheSameLibraryIsRefusedWhateverLeadsToIt) {
+    struct Way {
+        const char* name;
+        void (*make)(const std::filesystem::path& first, const std::filesystem::path& second);
+        bool same_folder;
+    };
+    const Way ways[] = {
+        {"a symbolic link", [](const auto& first, const auto& second) {
+             std::filesystem::create_symlink(first / "tond.cdl", second / "tond.cdl");
+         }, false},
+        {"a hard link", [](const auto& first, const auto& second) {
+             std::filesystem::create_hard_link(first / "tond.cdl", second / "tond.cdl");
+         }, false},
+        {"a lock file planted as a link", [](const auto& first, const auto&) {
+             std::filesystem::create_symlink("/nowhere", first / "velcora.lck");
+         }, true},
+    };
+    for (const Way& way : ways) {
+        TestFolder first_folder;
+        TestFolder second_folder;
+        first_folder.write("tond.cdl", "");
+        first_folder.write("Velcora.ini", "GUILOOP=1\r\nCDINFO=10\r\n");
+        second_folder.write("Velcora.ini", "GUILOOP=1\r\nCDINFO=10\r\n");
+        way.make(first_folder.path(), second_folder.path());
+        const TestFolder& second_in = way.same_folder ? first_folder : second_folder;
+        RunResult first;
+        std::thread running([&] {
+            first = run_program(first_folder, {.program = "velcora",
+                                               .env = {{"VELCORA_CD", "none"}, {"VELCORA_CLOCK", "real"}},
+                                               .script = "shot running.png\nwait 30000\n",
+                                               .signals = {{"second.tried", SIGTERM}}});
+        });
+        while (!first_folder.exists("running.png")) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const RunResult second = run_program(second_in, {.program = "velcora", .env = {{"VELCORA_CD", "none"}},
+                                                         .script = "wait 2000\nkey 27\n"});
+        first_folder.write("second.tried", "");
+        running.join();
+        EXPECT_EQ(second.exit_status, 1) << way.name << ": " << second.describe();
+        // The library as the second reaches it: the file a link leads to, or
+        // its own name of a file of several.
+        const std::string library = std::filesystem::canonical(second_in.path() / "tond.cdl").string();
+        if (!way.same_folder) {
+            EXPECT_NE(second.err.find("the library " + library + " is open in another velcora"), std::string::npos)
+                << way.name << ": " << second.err;
+        }
+        EXPECT_EQ(first.exit_status, 0) << way.name << ": " << first.describe();
     }
 }
 
