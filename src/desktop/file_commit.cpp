@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "base/regular_file.h"
-#include "pc/dosfs.h"
 
 namespace {
 
@@ -379,8 +378,8 @@ bool lock_real_file(const std::string& real) {
 
 }  // namespace
 
-bool lock_replaced_file(const char* dos_path, std::string* real_path) {
-    const std::string real = real_entry(dosfs_host_path(dos_path));
+bool lock_replaced_file(const char* path, std::string* real_path) {
+    const std::string real = real_entry(path);
     char resolved[PATH_MAX];
     *real_path = realpath(real.c_str(), resolved) != nullptr ? resolved : real;
     held.real = real;
@@ -394,8 +393,8 @@ void file_commit_set_sync(bool on) { sync_on = on; }
 
 void file_commit_set_buffer_bytes(size_t bytes) { buffer_bytes = bytes; }
 
-bool replace_file(const char* dos_path, const char* backup_dos_path, const std::function<bool(FILE*)>& write_text) {
-    const std::string real = real_entry(dosfs_host_path(dos_path));
+bool replace_file(const char* path, const char* backup_path, const std::function<bool(FILE*)>& write_text) {
+    const std::string real = real_entry(path);
     if (!link_may_be_followed(real)) {
         errno = EACCES;  // as the kernel refuses such a link
         return false;
@@ -411,8 +410,8 @@ bool replace_file(const char* dos_path, const char* backup_dos_path, const std::
     std::string fresh;
     if (!write_fresh(folder, base_of(real), exists ? &old : nullptr, write_text, &fresh)) return false;
     std::string backup;
-    if (exists && backup_dos_path != nullptr) {
-        backup = dosfs_host_path(backup_dos_path);
+    if (exists && backup_path != nullptr) {
+        backup = backup_path;
         if (!keep_backup(real, old, backup, in_place) ||
             (folder_of(backup) != folder && !commit_folder(folder_of(backup)))) {
             const int error = errno;
@@ -442,12 +441,12 @@ bool append_file_bytes(FILE* from, uint64_t offset, uint64_t length, FILE* to) {
     return std::fseek(to, 0, SEEK_END) == 0 && copied;
 }
 
-bool recover_replaced_file(const char* dos_path, const char* backup_dos_path) {
-    const std::string real = real_entry(dosfs_host_path(dos_path));
+bool recover_replaced_file(const char* path, const char* backup_path) {
+    const std::string real = real_entry(path);
     const bool finished = tidy_folder(folder_of(real), base_of(real), real);
     const int error = errno;
-    if (backup_dos_path != nullptr) {
-        const std::string backup = dosfs_host_path(backup_dos_path);
+    if (backup_path != nullptr) {
+        const std::string backup = backup_path;
         tidy_folder(folder_of(backup), base_of(backup), real);
     }
     errno = finished ? errno : error;

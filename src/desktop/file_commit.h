@@ -10,20 +10,22 @@
 // place is reserved before its bytes change, and a rewrite that fails half
 // way is undone at once from the backup; only when that fails too does the
 // file stay torn, its journal kept, and the next replace_file of this run
-// (or the next start) finishes the rewrite before anything else.
+// (or the next start) finishes the rewrite before anything else. Paths are
+// the host's (a program on the machine maps its DOS names with
+// dosfs_host_path first).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 
-// Replaces `dos_path` by what `write_text` writes into the new text's file
+// Replaces `path` by what `write_text` writes into the new text's file
 // (binary mode). `write_text` answers false when it could not write
-// everything. When `backup_dos_path` is given, the old text is kept there
+// everything. When `backup_path` is given, the old text is kept there
 // (one generation) before the file changes; a file that does not exist yet
 // is created and has no backup. True when the new text is in place and
 // committed, folder entries included; false with errno telling why.
-bool replace_file(const char* dos_path, const char* backup_dos_path, const std::function<bool(FILE*)>& write_text);
+bool replace_file(const char* path, const char* backup_path, const std::function<bool(FILE*)>& write_text);
 
 // Appends `length` bytes of `from`, from byte `offset` on, to `to` (a
 // file that replace_file's `write_text` is writing): copied by the kernel
@@ -32,20 +34,20 @@ bool replace_file(const char* dos_path, const char* backup_dos_path, const std::
 // a step fails or `from` ends first.
 bool append_file_bytes(FILE* from, uint64_t offset, uint64_t length, FILE* to);
 
-// Tidies up after a save that was killed: a rewrite in place of `dos_path`
+// Tidies up after a save that was killed: a rewrite in place of `path`
 // that was cut short is finished, and the unique work files of
-// `dos_path` and `backup_dos_path` that no running program owns are removed.
+// `path` and `backup_path` that no running program owns are removed.
 // False, with errno, when a rewrite could not be finished (a disk still
 // full, say): its journal stays for the next replace_file or start.
-bool recover_replaced_file(const char* dos_path, const char* backup_dos_path);
+bool recover_replaced_file(const char* path, const char* backup_path);
 
-// One file, one program: an advisory lock on the file `dos_path` itself,
-// its real file (whichever name, folder, symbolic or hard link leads to it),
+// One file, one program: an advisory lock on the file `path` itself, its
+// real file (whichever name, folder, symbolic or hard link leads to it),
 // held for the life of the process; replace_file carries it over to the new
-// file it renames into place, and takes it on a file it creates. False, with
-// `real_path` set to the real file's path, when another running program
-// holds it; true when it is taken, or when the file does not exist yet.
-bool lock_replaced_file(const char* dos_path, std::string* real_path);
+// file it renames into place. False, with `real_path` set to the real
+// file's path, when another running program holds it; true when it is
+// taken, or when the file does not exist yet.
+bool lock_replaced_file(const char* path, std::string* real_path);
 
 // Off: nothing is committed to the disk (no fsync), for fuzzers, which
 // replace files thousands of times a second. On at start.

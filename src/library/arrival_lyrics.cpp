@@ -8,8 +8,8 @@
 
 #include "lyrics/lrc.h"
 #include "lyrics/lrc_wrd.h"
-#include "pc/cdrom.h"
 #include "pc/dosfs.h"
+#include "pc/drive_disc_info.h"
 #include "player/cdlist.h"
 
 namespace {
@@ -22,7 +22,7 @@ std::vector<TrackLyrics> lyrics_of_tracks() {
     int lowest, highest;
     CDL_GetDisk(&lowest, &highest);
     std::vector<TrackLyrics> tracks;
-    for (const auto& [t, lrc] : cdrom_disc_lyrics()) {
+    for (const auto& [t, lrc] : drive_disc_lyrics()) {
         if (t < lowest || t > highest || (CDL_List.track[t].control & kDataTrack)) continue;
         int lacking = 0;
         std::vector<LrcLine> lines = lrc_parse(lrc.bytes, &lacking);
@@ -49,7 +49,7 @@ std::string wrd_text(const std::vector<TrackLyrics>& tracks) {
 
 std::string name_stem() {
     std::string stem;
-    for (char c : cdrom_disc_name()) {
+    for (char c : drive_disc_name()) {
         if (stem.size() == kNameBytes) break;
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) stem += c;

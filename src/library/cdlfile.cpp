@@ -395,7 +395,7 @@ bool assemble(FILE* library, FILE* file) {
 // A new library holding the disc's record and the unsaved ones. True when
 // it is in place; errno tells why not.
 bool create_library() {
-    return replace_file(kLibrary, nullptr, [](FILE* file) {
+    return replace_file(dosfs_host_path(kLibrary).c_str(), nullptr, [](FILE* file) {
         RecordsToWrite(unsaved.size()).write_all(file);
         return std::ferror(file) == 0;
     });
@@ -455,7 +455,8 @@ void save() {
     int error = errno;
     bool saved = false;
     if (library != nullptr) {
-        saved = replace_file(kLibrary, kBackup, [library](FILE* file) { return assemble(library, file); });
+        saved = replace_file(dosfs_host_path(kLibrary).c_str(), dosfs_host_path(kBackup).c_str(),
+                             [library](FILE* file) { return assemble(library, file); });
         error = errno;
         std::fclose(library);
     } else if (!dos_exists(kLibrary)) {
@@ -481,14 +482,14 @@ void CDLFILE_Read(int mode) {
 
 bool library_lock_take() {
     std::string real;
-    if (lock_replaced_file(kLibrary, &real)) return true;
+    if (lock_replaced_file(dosfs_host_path(kLibrary).c_str(), &real)) return true;
     std::fprintf(stderr, "%s: the library %s is open in another %s; it is not opened twice\n",
                  program_invocation_short_name, real.c_str(), program_invocation_short_name);
     return false;
 }
 
 void library_tidy_after_killed_save() {
-    if (!recover_replaced_file(kLibrary, kBackup)) {
+    if (!recover_replaced_file(dosfs_host_path(kLibrary).c_str(), dosfs_host_path(kBackup).c_str())) {
         std::fprintf(stderr, "%s: %s: a save cut short could not be finished (%s); it is finished at the next save\n",
                      program_invocation_short_name, kLibrary, std::strerror(errno));
     }
@@ -497,7 +498,7 @@ void library_tidy_after_killed_save() {
 
 void CDLFILE_Add() {
     if (!disc_was_read()) return;
-    replace_file(kLibrary, nullptr, [](FILE* file) {
+    replace_file(dosfs_host_path(kLibrary).c_str(), nullptr, [](FILE* file) {
         CDLFILE_AddL1(file);
         return std::ferror(file) == 0;
     });
