@@ -3,10 +3,7 @@
 // the picture rises into the square and pushes the old one out at the top.
 #include "library/bmp.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -70,14 +67,7 @@ public:
     int64_t size() const { return size_; }
     // `length` bytes from `offset`; false when the file does not hold them.
     bool read(int64_t offset, size_t length, uint8_t* into) const {
-        size_t got = 0;
-        while (got < length) {
-            const ssize_t n = pread(fileno(in_), into + got, length - got, off_t(offset) + off_t(got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            got += size_t(n);
-        }
-        return true;
+        return std::fseek(in_, long(offset), SEEK_SET) == 0 && std::fread(into, 1, length, in_) == length;
     }
 
 private:
