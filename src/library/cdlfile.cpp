@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/main_window.h"
 #include "base/tok.h"
 #include "library/arrival_lyrics.h"
 #include "library/dos_lines.h"
 #include "desktop/file_commit.h"
+#include "gui/gui.h"
 #include "library/line_numbers.h"
 #include "library/text_fit.h"
 #include "library/wrd.h"
@@ -471,6 +473,13 @@ void save() {
     unsaved.push_back({key, current_record_text()});
     std::fprintf(stderr, "%s: %s could not be saved (%s); the edit is kept and saved with the next one\n",
                  program_invocation_short_name, kLibrary, reason.c_str());
+    // The lyrics line is where the player says things on screen; the next
+    // lyrics line replaces the words.
+    if (ID_Word_Text != 0) {
+        const std::string line = " " + std::string(kLibrary) + " could not be saved: " + reason;
+        GUI_SetText(ID_Word_Text, line.c_str());
+        GUI_Show(ID_Word_Flame);
+    }
 }
 
 }  // namespace

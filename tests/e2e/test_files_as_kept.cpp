@@ -158,8 +158,20 @@ TEST_F(FilesAsKept, LyricsAndPictureNamesStoredInShiftJisAreFoundUnderTheirUtf8N
 // edit is saved and the run ends with 0.
 TEST_F(FilesAsKept, AnEditAFullDiskCannotTakeIsSaidAndFailsTheRun) {
     if (!mount_small_disk(folder_.path().c_str(), 2 * 1024 * 1024)) GTEST_SKIP() << "no RAM disk can be mounted here";
+    const std::string saved_shot = (folder_.path().parent_path() / "saved.png").string();  // off the full disk
     const std::string edit = std::string(kStarted) + kTab + kClickTitle + kClearField + "type Kept title\n" + kConfirm +
-                             kTab + kEsc;
+                             kTab + "shot " + saved_shot + "\n" + kEsc;
+    // The lyrics line, where the player says it on screen: its text's pixels.
+    const auto said_on_screen = [&] {
+        int lit = 0;
+        IndexedImage image;
+        std::string error;
+        EXPECT_TRUE(read_indexed_png(saved_shot, &image, &error)) << error;
+        for (int y = 253; y <= 270; ++y) {
+            for (int x = 9; x <= 630; ++x) lit += image.at(x, y) == 5 ? 1 : 0;
+        }
+        return lit;
+    };
     folder_.write("tond.cdl", "");
     folder_.write("Velcora.ini", "GUILOOP=1\r\nCDINFO=10\r\n");
     const RunSpec spec{.program = "velcora",
@@ -172,10 +184,12 @@ TEST_F(FilesAsKept, AnEditAFullDiskCannotTakeIsSaidAndFailsTheRun) {
     EXPECT_NE(full.err.find("tond.cdl could not be saved (No space left on device)"), std::string::npos) << full.err;
     EXPECT_NE(full.err.find("tond.cdl: the texts of 1 disc could not be saved"), std::string::npos) << full.err;
     EXPECT_EQ(folder_.read("tond.cdl"), "");
+    EXPECT_GT(said_on_screen(), 100) << "the failure is on the lyrics line";
 
     std::filesystem::remove(folder_.path() / "filler");
     const RunResult with_room = run_program(folder_, spec);
     EXPECT_EQ(with_room.exit_status, 0) << with_room.describe();
+    EXPECT_EQ(said_on_screen(), 0) << "a save that succeeds says nothing";
     EXPECT_NE(folder_.read("tond.cdl").find("Kept title"), std::string::npos);
     umount(folder_.path().c_str());
 }
