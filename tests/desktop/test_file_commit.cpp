@@ -226,20 +226,31 @@ bool journal_left() {
     return false;
 }
 
+// A file of two names, rewritten in place under the failing hook: the
+// steps a rewrite takes when nothing fails.
+class HardLinkedRewrite : public testing::Test {
+protected:
+    void SetUp() override {
+        set_disk_step_hook(failing_step);
+        hard_linked_library(old_text);
+        failing = {};
+        ASSERT_TRUE(replace_with("lib.cdl", new_text.c_str()));
+        steps = failing.steps;
+    }
+    void TearDown() override { set_disk_step_hook(nullptr); }
+
+    const std::string old_text = std::string(100000, 'o');
+    const std::string new_text = std::string(150000, 'n');
+    ScratchDir dir;
+    std::vector<std::string> steps;
+};
+
 }  // namespace
 
 // A rewrite in place that fails at any step leaves the file whole: undone
 // at once from the backup when its bytes had begun to change, the journal
 // then dropped; the save says it failed unless the new text is in place.
-TEST(FileCommit, AFailedRewriteOfAHardLinkedFileIsUndoneAtOnce) {
-    const std::string old_text(100000, 'o');
-    const std::string new_text(150000, 'n');
-    ScratchDir dir;
-    set_disk_step_hook(failing_step);
-    hard_linked_library(old_text);
-    failing = {};
-    ASSERT_TRUE(replace_with("lib.cdl", new_text.c_str()));
-    const std::vector<std::string> steps = failing.steps;
+TEST_F(HardLinkedRewrite, AFailedRewriteOfAHardLinkedFileIsUndoneAtOnce) {
     ASSERT_NE(std::find(steps.begin(), steps.end(), "reserve"), steps.end());
     for (int step = 1; step <= int(steps.size()); ++step) {
         hard_linked_library(old_text);
@@ -254,22 +265,13 @@ TEST(FileCommit, AFailedRewriteOfAHardLinkedFileIsUndoneAtOnce) {
         EXPECT_EQ(stat_of("lib.cdl").st_nlink, 2u);
         EXPECT_FALSE(journal_left()) << "failed at " << steps[size_t(step - 1)];
     }
-    set_disk_step_hook(nullptr);
 }
 
 // When the disk refuses everything once the rewrite has begun, not even the
 // undo can be written: the journal stays, and the next save of the run, or
 // the next start, finishes the rewrite before anything else; a start that
 // cannot finish it either keeps the journal for the one after.
-TEST(FileCommit, ARewriteThatCannotBeUndoneKeepsItsJournalUntilItIsFinished) {
-    const std::string old_text(100000, 'o');
-    const std::string new_text(150000, 'n');
-    ScratchDir dir;
-    set_disk_step_hook(failing_step);
-    hard_linked_library(old_text);
-    failing = {};
-    ASSERT_TRUE(replace_with("lib.cdl", new_text.c_str()));
-    const std::vector<std::string> steps = failing.steps;
+TEST_F(HardLinkedRewrite, ARewriteThatCannotBeUndoneKeepsItsJournalUntilItIsFinished) {
     const int first_copy_in_place =
         int(std::find(std::find(steps.begin(), steps.end(), "reserve"), steps.end(), "copy") - steps.begin()) + 2;
 
@@ -290,7 +292,6 @@ TEST(FileCommit, ARewriteThatCannotBeUndoneKeepsItsJournalUntilItIsFinished) {
     EXPECT_FALSE(replace_with("lib.cdl", new_text.c_str()));
     // The tidy-up at start takes a journal of this process's id for one of
     // an earlier run.
-    set_disk_step_hook(failing_step);
     failing = {{}, 1, 0};
     EXPECT_FALSE(recover_replaced_file("lib.cdl", "lib.bak"));
     EXPECT_TRUE(journal_left()) << "a replay that cannot finish keeps its journal";
@@ -298,5 +299,4 @@ TEST(FileCommit, ARewriteThatCannotBeUndoneKeepsItsJournalUntilItIsFinished) {
     EXPECT_TRUE(recover_replaced_file("lib.cdl", "lib.bak"));
     EXPECT_EQ(read_host_file("lib.cdl"), new_text);
     EXPECT_FALSE(journal_left());
-    set_disk_step_hook(nullptr);
 }

@@ -360,6 +360,24 @@ TEST(LibraryFields, PlussFillsAndCutsOnACharacterBoundaryConvWritesTwoDigits) {
     }
 }
 
+namespace {
+
+// A save with every step the disk takes refused with `error`: what it said.
+std::string save_refused(int error) {
+    static int refusal;
+    refusal = error;
+    set_disk_step_hook([](const char*) {
+        errno = refusal;
+        return false;
+    });
+    testing::internal::CaptureStderr();
+    CDLFILE_Read(1);
+    set_disk_step_hook(nullptr);
+    return testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
 // A save the disk refuses says so, keeps the disc's texts for the lookups of
 // the run, and the next save that succeeds writes them.
 TEST_F(Library, ASaveThatFailsIsSaidKeptAndWrittenByTheNextSave) {
@@ -368,13 +386,7 @@ TEST_F(Library, ASaveThatFailsIsSaidKeptAndWrittenByTheNextSave) {
     const std::string before = read_host_file("tond.cdl");
     char title[] = "Edited";
     CDL_SetTitle(title);
-    set_disk_step_hook([](const char*) {
-        errno = ENOSPC;
-        return false;
-    });
-    testing::internal::CaptureStderr();
-    CDLFILE_Read(1);
-    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string said = save_refused(ENOSPC);
     EXPECT_NE(said.find("tond.cdl could not be saved (No space left on device); the edit is kept"), std::string::npos)
         << said;
     EXPECT_EQ(read_host_file("tond.cdl"), before);
@@ -385,7 +397,6 @@ TEST_F(Library, ASaveThatFailsIsSaidKeptAndWrittenByTheNextSave) {
     CDLFILE_Read(0);
     EXPECT_EQ(model_title(), "Edited");
 
-    set_disk_step_hook(nullptr);
     CDLFILE_Read(1);
     EXPECT_EQ(library_unsaved_records(), 0);
     Record edited = default_record(first(3));
@@ -404,14 +415,7 @@ TEST_F(Library, AnUnsavedRecordTakesItsDiscsPlaceAtTheNextSave) {
     CDLFILE_Read(0);
     char title[] = "Edited";
     CDL_SetTitle(title);
-    set_disk_step_hook([](const char*) {
-        errno = EIO;
-        return false;
-    });
-    testing::internal::CaptureStderr();
-    CDLFILE_Read(1);
-    testing::internal::GetCapturedStderr();
-    set_disk_step_hook(nullptr);
+    save_refused(EIO);
     EXPECT_EQ(library_unsaved_records(), 1);
     // Another disc's save: the model now holds a disc of one track of 9'09.
     CDL_Set();
