@@ -13,7 +13,6 @@
 // (or the next start) finishes the rewrite before anything else. Paths are
 // the host's (a program on the machine maps its DOS names with
 // dosfs_host_path first).
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -48,23 +47,3 @@ bool recover_replaced_file(const char* path, const char* backup_path);
 // file's path, when another running program holds it; true when it is
 // taken, or when the file does not exist yet.
 bool lock_replaced_file(const char* path, std::string* real_path);
-
-// Off: nothing is committed to the disk (no fsync), for fuzzers, which
-// replace files thousands of times a second. On at start.
-void file_commit_set_sync(bool on);
-
-// The size of the buffer a new text is written through and of the chunks
-// a copy takes (1 MiB at start). Fuzzers, which replace small files
-// thousands of times a second, take a few KiB: a large buffer costs its
-// pages at every replacement.
-void file_commit_set_buffer_bytes(size_t bytes);
-
-// Test seam for disk faults. Before each step above that changes the disk
-// (a flush of written text, a kernel copy (a chunk of one), a commit, a
-// rename, the backup's link and rename, the reservation of room and the
-// truncation of a rewrite in place) the hook, if set, is asked with the
-// step's name; when it answers false the step fails as if the disk had
-// refused it, with the errno the hook set. Tests use it to fail or kill a
-// save at every step in turn; the program sets none.
-using DiskStepHook = bool (*)(const char* step);
-void set_disk_step_hook(DiskStepHook hook);

@@ -128,7 +128,12 @@ TEST(Wayland, TheWindowOpensOnANativeCompositorAndShowsThePicture) {
                               {"DISPLAY", ""},
                               {"WAYLAND_DISPLAY", WaylandDesktop::kSocket},
                               {"XDG_RUNTIME_DIR", desktop.runtime().string()},
-                              {"WAYLAND_DEBUG", "client"}},
+                              {"WAYLAND_DEBUG", "client"},
+                              // SDL's Wayland driver and libdecor's plugin leave
+                              // allocations behind in libraries SDL unloads at
+                              // exit, so LeakSanitizer can name no module to
+                              // suppress; the headless runs check our leaks.
+                              {"ASAN_OPTIONS", "detect_leaks=0"}},
                       .script = "wait 2000\nkey 27\n"};
     const RunResult run = run_program(folder, job);
     ASSERT_EQ(run.exit_status, 0) << run.describe().substr(0, 2000);

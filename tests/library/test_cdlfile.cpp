@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "desktop/file_commit.h"
+#include "desktop/file_commit_testing.h"
 #include "library/wrd.h"
 #include "library_disc.h"
 #include "player/cdlist.h"
+#include "pc/machine_testing.h"
 
 namespace {
 
