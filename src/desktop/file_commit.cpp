@@ -342,7 +342,7 @@ bool tidy_folder(const std::string& folder, const std::string& base, const std::
 struct HeldLock {
     std::string real;
     int fd = -1;
-    bool wanted = false;  // asked for before the file existed
+    bool wanted = false;  // a lock was asked for: new files at `real` take it
 } held;
 
 // The lock of `real`, when this process holds it, taken on its new text
