@@ -95,7 +95,7 @@ public:
                         folder / "weston.log",
                         std::map<std::string, std::string>{{"DISPLAY", display},
                                                            {"XDG_RUNTIME_DIR", runtime_.string()}});
-        for (int i = 0; i < 200 && !fs::exists(runtime_ / kSocket); ++i) {
+        for (int i = 0; i < 600 && !fs::exists(runtime_ / kSocket); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (!fs::exists(runtime_ / kSocket)) why_ = "weston did not start: " + read_host_file((folder / "weston.log").string());
