@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/audio_device.h"
 #include "scratch_dir.h"
 
 extern char** environ;
@@ -264,6 +265,25 @@ TEST(LiveAudioOnPulse, ASoundServerThatRestartsIsHeardAgainFromWhereTheDiscIs) {
     EXPECT_NE(said.find("audio: the sound is back\n"), std::string::npos) << said;
     EXPECT_EQ(said.find("audio: the sound server went away", said.find("went away") + 1), std::string::npos)
         << "said once: " << said;
+}
+
+// SDL's device on a sound server that goes is known to be lost, so the
+// reader opens a new one as it does for PulseAudio's own stream.
+TEST(LiveAudioOnPulse, AnSdlDeviceWhoseServerGoesIsLost) {
+    ScratchDir dir;
+    if (std::system("command -v pulseaudio >/dev/null") != 0) GTEST_SKIP() << "no PulseAudio server program here";
+    auto server = std::make_unique<PrivateServer>(std::filesystem::current_path().string());
+    if (!server->ready()) GTEST_SKIP() << "the private PulseAudio server did not start";
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    std::string problem;
+    const std::unique_ptr<AudioDevice> device = open_sdl_device([] {}, 1.0, 1.0, &problem);
+    if (device == nullptr) GTEST_SKIP() << "SDL has no PulseAudio driver here: " << problem;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(device->lost());
+    server.reset();
+    const auto gone = Clock::now();
+    while (!device->lost() && Clock::now() - gone < 3s) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(device->lost()) << "within 3 s of the server's end";
 }
 
 }  // namespace
