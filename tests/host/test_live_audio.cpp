@@ -35,13 +35,21 @@ using Clock = std::chrono::steady_clock;
 // counts its reads.
 constexpr int16_t kLevel = 12000;
 
-class SteadyDisc : public DiscSource {
+// A disc of one ten-minute track; what it sounds like is its kind's.
+class TenMinuteDisc : public DiscSource {
 public:
-    SteadyDisc() {
+    TenMinuteDisc() {
         toc_.tracks.push_back({0, 0});
         toc_.leadout = 75 * 600;
     }
     const DiscToc& toc() const override { return toc_; }
+
+private:
+    DiscToc toc_;
+};
+
+class SteadyDisc : public TenMinuteDisc {
+public:
     void read_audio(int32_t, int sectors, int16_t* stereo) override {
         for (int i = 0; i < sectors * kFramesPerSector; ++i) {
             stereo[2 * i] = kLevel;
@@ -52,9 +60,6 @@ public:
     }
     std::atomic<int> reads{0};
     std::atomic<int> sectors_read{0};
-
-private:
-    DiscToc toc_;
 };
 
 // Waits up to `limit` for `done`; the time it took.
@@ -197,13 +202,8 @@ TEST(LiveAudioOnPulse, ThePlayIsHeardAtTheMixersLevelAndAStopSilencesIt) {
 // kFirstSectorValue plus its address (both channels).
 constexpr int kFirstSectorValue = 1000;
 
-class CountingDisc : public DiscSource {
+class CountingDisc : public TenMinuteDisc {
 public:
-    CountingDisc() {
-        toc_.tracks.push_back({0, 0});
-        toc_.leadout = 75 * 600;
-    }
-    const DiscToc& toc() const override { return toc_; }
     void read_audio(int32_t start, int sectors, int16_t* stereo) override {
         for (int s = 0; s < sectors; ++s) {
             for (int i = 0; i < kFramesPerSector * 2; ++i) {
@@ -211,9 +211,6 @@ public:
             }
         }
     }
-
-private:
-    DiscToc toc_;
 };
 
 // The sound server killed mid-play and started again: the player says so
