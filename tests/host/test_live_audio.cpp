@@ -31,10 +31,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A disc whose every sample is `kLevel` (left) and -`kLevel` (right); it
-// counts its reads.
-constexpr int16_t kLevel = 12000;
-
 // A disc of one ten-minute track; what it sounds like is its kind's.
 class TenMinuteDisc : public DiscSource {
 public:
@@ -47,6 +43,10 @@ public:
 private:
     DiscToc toc_;
 };
+
+// A disc whose every sample is `kLevel` (left) and -`kLevel` (right); it
+// counts its reads.
+constexpr int16_t kLevel = 12000;
 
 class SteadyDisc : public TenMinuteDisc {
 public:
