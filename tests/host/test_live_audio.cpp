@@ -3,6 +3,7 @@
 // private PulseAudio server with a null sink, when the machine has one, is
 // listened to on its monitor.
 #include "host/live_audio.h"
+#include "host/live_audio_testing.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "host/audio_device.h"
+#include "media/disc_source.h"
 #include "scratch_dir.h"
 
 extern char** environ;
