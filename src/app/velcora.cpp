@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/end.h"
@@ -36,6 +37,11 @@ static_assert(sizeof kBanner - 1 == 45);
 
 constexpr int kBannerColor = 15;
 constexpr int kEscKey = 27;
+
+// Set by a close asked from outside: the shutdown leaves the closing effect out.
+bool closing_at_once = false;
+// Only while the event loop runs is there anything a close must save first.
+bool in_event_loop = false;
 
 // The fixed objects, in the order that gives them the handles 1 to 9.
 void create_fixed_objects() {
@@ -111,9 +117,11 @@ int velcora() {
     ColorNomal();
     GUI_SetGUILoop();
     Cdshowloop();
+    in_event_loop = true;
     GUI_Main();
+    in_event_loop = false;
     if (sb_switched_on()) ksb_end();
-    velcoraend();
+    if (!closing_at_once) velcoraend();
     MouseUnInit();
     graphic_end();
     // Edits the library could not take end with the program: the run failed.
@@ -140,6 +148,14 @@ void opening() {
         GrSetColor(kBannerColor, i, i, i);
     }
     GrSetColor(kBannerColor, 0, 0, 0);
+}
+
+void velcora_close_at_once() {
+    // Before the loop (the banner, the first fade) and after it (the closing
+    // effect) nothing is left to save: the program ends here.
+    if (!in_event_loop) std::exit(0);
+    closing_at_once = true;
+    GUI_CloseRequest();
 }
 
 int Pushexit(int, int) {

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "host/host.h"
+#include "host/wake.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ volatile sig_atomic_t seen = 0;       // a signal came: the next one ends at onc
 volatile sig_atomic_t requested = 0;  // it waits to be served
 volatile sig_atomic_t first = 0;      // the signal that came first
 struct sigaction before[std::size(kSignals)];
+void (*program_close)() = host_close;
 
 void end_by(int signal);
 
@@ -31,6 +33,7 @@ void on_signal(int signal) {
         requested = 1;
         first = signal;
         alarm(kStuckSeconds);
+        wake_post();  // a wait of the host ends, so the request is served at once
         return;
     }
     end_by(signal);
@@ -53,7 +56,8 @@ void end_by(int signal) {
 
 }  // namespace
 
-void exit_signals_install() {
+void exit_signals_install(void (*close)()) {
+    program_close = close != nullptr ? close : host_close;
     struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
@@ -67,5 +71,5 @@ void exit_signals_serve() {
     if (requested == 0) return;
     alarm(0);
     requested = 0;
-    host_close();
+    program_close();
 }
