@@ -702,6 +702,10 @@ CueReadResult read_cue_sheet(const std::string& path) {
     while (raw.size() <= kMostSheetBytes && (got = std::fread(chunk, 1, sizeof chunk, in)) > 0) raw.append(chunk, got);
     std::fclose(in);
     if (raw.size() > kMostSheetBytes) return failure(path, 0, "too large for a cue sheet");
+    return read_cue_sheet_text(path, raw);
+}
+
+CueReadResult read_cue_sheet_text(const std::string& path, const std::string& raw) {
     SheetScan scan = scan_sheet(raw);
     std::vector<std::string> notes;
     for (const auto& [line, why] : scan.notes) notes.push_back(path + ":" + std::to_string(line) + ": " + why);

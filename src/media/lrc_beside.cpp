@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/regular_file.h"
+#include "media/text_detection.h"
 
 namespace {
 
@@ -61,7 +62,10 @@ std::vector<std::string> candidates(const std::string& file, int track, bool sha
 // megabyte: no lyrics take more.
 bool read_lrc(const std::string& path, std::string* bytes, std::vector<std::string>* problems) {
     std::string problem;
-    if (read_regular_file(path, kMostLrcBytes, bytes, &problem)) return true;
+    if (read_regular_file(path, kMostLrcBytes, bytes, &problem)) {
+        *bytes = lrc_bytes_for_system(*bytes);
+        return true;
+    }
     bytes->clear();
     problems->push_back(path + ": " + problem + "; its lyrics are passed over");
     return false;
