@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
     if (!home_enter(chosen)) return 1;
     remote_attach_to_machine();
     media_remote_hear_keys();
+    // The library's own file is locked too: two folders may name one library
+    // (links), and the second player on it is refused.
+    if (!library_lock_take()) return 1;
     library_tidy_after_killed_save();
     exit_signals_install(velcora_close_at_once);
     // A fade takes no input: a signal is served at its sleeps.

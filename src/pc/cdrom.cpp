@@ -91,7 +91,7 @@ Contents contents_of(const std::string& setting) {
 
 // A single sound file is a disc of one track, unless it carries its sheet
 // inside, which gives the disc of its tracks.
-std::shared_ptr<DiscSource> open_named_disc(const std::string& path, std::vector<std::string>* problems) {
+std::unique_ptr<DiscSource> open_named_disc(const std::string& path, std::vector<std::string>* problems) {
     if (is_folder(path)) return open_disc_folder(path, problems);
     std::string inside;
     if (is_sound_file(path) && !(may_carry_sheet(path) && embedded_sheet_of(path, &inside))) {
