@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "base/regular_file.h"
 #include "desktop/file_commit.h"
 
 namespace {
@@ -17,11 +17,18 @@ constexpr char kFileName[] = "velcora.last";
 std::string kept_file;  // "" until a folder is named
 std::string remembered;
 
+// A path's worth of a regular file (never a FIFO that would hold the start)
+// that no other user planted; its first line.
+constexpr size_t kMostBytes = 8192;
+
 std::string read_kept() {
-    std::ifstream in(kept_file, std::ios::binary);
-    std::string path;
-    std::getline(in, path);
-    return path;
+    std::string text, problem;
+    struct stat info;
+    if (!links_on_path_may_be_followed(kept_file) || lstat(kept_file.c_str(), &info) != 0 ||
+        !trusted_owner(info.st_uid) || !read_regular_file(kept_file, kMostBytes, &text, &problem)) {
+        return {};
+    }
+    return text.substr(0, text.find('\n'));
 }
 
 }  // namespace

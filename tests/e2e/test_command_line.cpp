@@ -2,6 +2,7 @@
 // with: the one named (a path from the start folder, a file:// URI) in
 // place of VELCORA_CD, else the one loaded last, else an empty tray.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -114,6 +115,11 @@ TEST_F(CommandLine, WithNoDiscNamedTheLastDiscComesBackWhileItExists) {
 
     fs::remove(five_);
     EXPECT_EQ(screen_of({}, "").pixels, empty.pixels) << "a disc that is gone leaves the tray empty";
+
+    // A FIFO in the file's place holds nothing up and names no disc.
+    fs::remove(folder_.path() / "velcora.last");
+    ASSERT_EQ(mkfifo((folder_.path() / "velcora.last").c_str(), 0600), 0);
+    EXPECT_EQ(screen_of({}, "").pixels, empty.pixels);
 }
 
 // A single sound file is a disc of one track.

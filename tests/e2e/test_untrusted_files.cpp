@@ -155,7 +155,7 @@ TEST(UntrustedFiles, AnotherUsersFilesAndLinksInASharedFolderAreNeverUsed) {
          {"tond.cdl is a link made by another user; it is not followed", "tond.cdl could not be saved"}},
         {"the backup as a link", "ln -s ../secret tond.bak", edit, 0, {}},
         {"the lock as a link", "ln -s ../secret velcora.lck", "wait 2000\nkey 27\n", 0,
-         {"cannot use the lock file velcora.lck here"}},
+         {"cannot use the lock file /", "/velcora.lck here", "the folder itself is locked"}},
         {"a lyrics file as a link to nowhere yet", "ln -s ../../outside.wrd wrd/DISC.wrd", "wait 4000\nkey 27\n", 0,
          {"DISC.wrd is a link made by another user; it is not followed"}},
     };
