@@ -7,6 +7,7 @@
 #include "base/kwait.h"
 #include "base/tok.h"
 #include "cd/cdplay.h"
+#include "desktop/lookup.h"
 #include "gui/gui.h"
 #include "gui/kanji.h"
 #include "gui/mopat.h"
@@ -109,6 +110,8 @@ int velcora() {
     GUI_SetGUILoop();
     Cdshowloop();
     GUI_Main();
+    // Whatever a look-up's server is doing, the program ends now.
+    lookup_stop();
     if (sb_switched_on()) ksb_end();
     velcoraend();
     MouseUnInit();

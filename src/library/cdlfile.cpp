@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/tok.h"
+#include "library/arrival_lookup.h"
 #include "library/arrival_lyrics.h"
 #include "library/dos_lines.h"
 #include "desktop/file_commit.h"
@@ -320,7 +321,8 @@ bool open_library(FILE** library) {
 }
 
 // A disc the library does not know takes the lyrics of the LRC files beside
-// it before a new library is made with its record.
+// it before a new library is made with its record, and is looked up on the
+// network once its defaults record is in place.
 void look_up() {
     FILE* library = dos_fopen(kLibrary, "rb");
     bool known = false;
@@ -339,6 +341,8 @@ void look_up() {
     }
     if (!known && disc_was_read()) take_arrival_lyrics();
     if (library == nullptr && !dos_exists(kLibrary)) CDLFILE_Add();
+    if (!known && disc_was_read()) arrival_lookup_ask();
+    else arrival_lookup_forget();
     Wrdload();
 }
 
