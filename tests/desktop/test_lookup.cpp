@@ -11,9 +11,8 @@
 
 #include "desktop/lookup.h"
 #include "desktop/lookup_testing.h"
-#include "lookup_answers.h"
+#include "lookup_services.h"
 #include "scratch_dir.h"
-#include "stand_in_server.h"
 
 namespace {
 
@@ -26,41 +25,10 @@ std::string disc_id() { return disc_ids(kToc).musicbrainz; }
 std::string cddb_id() { return disc_ids(kToc).cddb; }
 
 AnswerRelease the_release() {
-    AnswerRelease r;
-    r.id = "0a1b2c3d-0000-4000-8000-00000000feed";
+    AnswerRelease r = LookupServices().release;
     r.disc_id = disc_id();
-    r.tracks = {"Tide", "Lamps", "Fog"};
     return r;
 }
-
-// The services as the tests' stand-in plays them; each test changes the
-// replies it is about.
-struct Services {
-    StandInReply musicbrainz{200, musicbrainz_answer(disc_id(), {the_release()})};
-    StandInReply cover{200, jpeg_of(two_colour_rgb(300, 300), 300, 300), {}};
-    StandInReply gnudb_query{200, "202 No match for disc ID.\r\n"};
-    StandInReply gnudb_read{200, "401 No such CD entry in database.\r\n"};
-    std::function<StandInReply(const StandInRequest&)> lrclib = [](const StandInRequest& r) {
-        return StandInReply{200, lrclib_answer(r.query("track_name"), r.query("artist_name"), r.query("album_name"),
-                                               std::atoi(r.query("duration").c_str()),
-                                               "[00:01.00]" + r.query("track_name") + " line")};
-    };
-    std::atomic<int> musicbrainz_asked{0};
-    std::vector<StandInReply> musicbrainz_first;  // replies before `musicbrainz`, in turn
-
-    StandInReply operator()(const StandInRequest& r) {
-        const std::string path = r.path();
-        if (path.rfind("/ws/2/discid/", 0) == 0) {
-            const size_t n = size_t(musicbrainz_asked++);
-            return n < musicbrainz_first.size() ? musicbrainz_first[n] : musicbrainz;
-        }
-        if (path.rfind("/release/", 0) == 0) return {307, "", {{"Location", "/images/front.jpg"}}};
-        if (path == "/images/front.jpg") return cover;
-        if (path == "/~cddb/cddb.cgi") return r.query("cmd").rfind("cddb query", 0) == 0 ? gnudb_query : gnudb_read;
-        if (path == "/api/get") return lrclib(r);
-        return {404, "not here"};
-    }
-};
 
 class Lookup : public testing::Test {
 protected:
@@ -95,7 +63,7 @@ protected:
     }
 
     ScratchDir dir;
-    Services services;
+    LookupServices services;
     std::unique_ptr<StandInServer> server;
 };
 
