@@ -59,7 +59,7 @@ endif
 # desktop entry, AppStream metadata, icon and manual pages under PREFIX (and
 # DESTDIR, as usual); a Debian package of the same in $(BUILD). -------------
 PREFIX ?= /usr/local
-INSTALL_TARGETS = velcora lyrstamp lrc2wrd wrd2lrc velcora_defaults
+INSTALL_TARGETS = velcora lyrstamp lrc2wrd wrd2lrc velcora_defaults velcora_compressed_docs
 
 install: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS) > /dev/null

@@ -7,7 +7,7 @@ set -eu
 PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev \
 libsdl2-dev libcue-dev libsndfile1-dev libcdio-dev libcdio-paranoia-dev \
 libsamplerate0-dev libtag1-dev libpulse-dev libasound2-dev unifont libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
-desktop-file-utils appstream groff-base man-db \
+desktop-file-utils appstream groff-base man-db lintian xvfb weston libdecor-0-plugin-1-cairo \
 libsystemd-dev dbus playerctl pulseaudio pulseaudio-utils \
 libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libdiscid-dev libturbojpeg0-dev libimagequant-dev"
 

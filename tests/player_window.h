@@ -12,6 +12,7 @@
 #include "pc/grx.h"
 #include "pc/machine.h"
 #include "player/cdctrl.h"
+#include "player/remote.h"
 
 // `cd` as VELCORA_CD takes it.
 inline void boot_player_window(const char* cd) {
@@ -25,4 +26,5 @@ inline void boot_player_window(const char* cd) {
     CD_DrvSet();
     build_main_window();
     GUI_Show(ID_base);
+    remote_attach_to_machine();
 }

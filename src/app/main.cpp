@@ -1,15 +1,25 @@
 // The player's entry. The command line is ignored.
+#include <string>
+
 #include "app/startup_checks.h"
 #include "app/velcora.h"
+#include "desktop/home.h"
 #include "library/cdlfile.h"
 #include "host/exit_signals.h"
 #include "host/folder_lock.h"
 #include "pc/machine.h"
+#include "player/remote.h"
 
 int main() {
+    // The library folder is chosen (and made) before anything shows, and
+    // entered only after the devices have opened what the environment names.
+    std::string library;
+    if (!home_choose(&library)) return 1;
     // The machine comes up first, with its drivers, as a DOS extender's start
     // code and the drivers loaded at boot ran before the program.
-    machine_boot("Velcora", WorkFolder::library);
+    machine_boot("Velcora");
+    if (!home_enter(library)) return 1;
+    remote_attach_to_machine();
     // Two players in one folder would overwrite each other's library; the
     // lock comes before anything is written.
     if (!folder_lock_take("velcora.lck")) return 1;

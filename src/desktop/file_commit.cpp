@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "pc/dosfs.h"
 
 namespace {
 
@@ -260,8 +259,8 @@ void file_commit_set_sync(bool on) { sync_on = on; }
 
 void file_commit_set_buffer_bytes(size_t bytes) { buffer_bytes = bytes; }
 
-bool replace_file(const char* dos_path, const char* backup_dos_path, const std::function<bool(FILE*)>& write_text) {
-    const std::string real = real_entry(dosfs_host_path(dos_path));
+bool replace_file(const char* path, const char* backup_path, const std::function<bool(FILE*)>& write_text) {
+    const std::string real = real_entry(path);
     struct stat old;
     const bool exists = stat(real.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return false;  // a folder or a device is not replaced
@@ -269,8 +268,8 @@ bool replace_file(const char* dos_path, const char* backup_dos_path, const std::
     const std::string folder = folder_of(real);
     std::string fresh;
     if (!write_fresh(folder, base_of(real), exists ? &old : nullptr, write_text, &fresh)) return false;
-    if (exists && backup_dos_path != nullptr) {
-        const std::string backup = dosfs_host_path(backup_dos_path);
+    if (exists && backup_path != nullptr) {
+        const std::string backup = backup_path;
         if (!keep_backup(real, old, backup, in_place) ||
             (folder_of(backup) != folder && !commit_folder(folder_of(backup)))) {
             unlink(fresh.c_str());
@@ -293,11 +292,11 @@ bool append_file_bytes(FILE* from, uint64_t offset, uint64_t length, FILE* to) {
     return std::fseek(to, 0, SEEK_END) == 0 && copied;
 }
 
-void recover_replaced_file(const char* dos_path, const char* backup_dos_path) {
-    const std::string real = real_entry(dosfs_host_path(dos_path));
+void recover_replaced_file(const char* path, const char* backup_path) {
+    const std::string real = real_entry(path);
     tidy_folder(folder_of(real), base_of(real), real);
-    if (backup_dos_path != nullptr) {
-        const std::string backup = dosfs_host_path(backup_dos_path);
+    if (backup_path != nullptr) {
+        const std::string backup = backup_path;
         tidy_folder(folder_of(backup), base_of(backup), real);
     }
 }

@@ -6,19 +6,20 @@
 // text. A file of several names (hard links) keeps them all: it is rewritten
 // in place, from a committed copy of the new text that a killed rewrite is
 // finished from at the next start. Mode and owner stay the old file's. A
-// failure anywhere leaves the old file as it was.
+// failure anywhere leaves the old file as it was. Paths are the host's (a
+// program on the machine maps its DOS names with dosfs_host_path first).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 
-// Replaces `dos_path` by what `write_text` writes into the new text's file
+// Replaces `path` by what `write_text` writes into the new text's file
 // (binary mode). `write_text` answers false when it could not write
-// everything. When `backup_dos_path` is given, the old text is kept there
+// everything. When `backup_path` is given, the old text is kept there
 // (one generation) before the file changes; a file that does not exist yet
 // is created and has no backup. True when the new text is in place and
 // committed, folder entries included.
-bool replace_file(const char* dos_path, const char* backup_dos_path, const std::function<bool(FILE*)>& write_text);
+bool replace_file(const char* path, const char* backup_path, const std::function<bool(FILE*)>& write_text);
 
 // Appends `length` bytes of `from`, from byte `offset` on, to `to` (a
 // file that replace_file's `write_text` is writing): copied by the kernel
@@ -27,10 +28,10 @@ bool replace_file(const char* dos_path, const char* backup_dos_path, const std::
 // a step fails or `from` ends first.
 bool append_file_bytes(FILE* from, uint64_t offset, uint64_t length, FILE* to);
 
-// Tidies up after a save that was killed: a rewrite in place of `dos_path`
+// Tidies up after a save that was killed: a rewrite in place of `path`
 // that was cut short is finished, and the unique work files of
-// `dos_path` and `backup_dos_path` that no running program owns are removed.
-void recover_replaced_file(const char* dos_path, const char* backup_dos_path);
+// `path` and `backup_path` that no running program owns are removed.
+void recover_replaced_file(const char* path, const char* backup_path);
 
 // Off: nothing is committed to the disk (no fsync), for fuzzers, which
 // replace files thousands of times a second. On at start.

@@ -52,9 +52,6 @@ fs::path installed_defaults() {
         places.push_back(program.parent_path().parent_path() / "share/velcora");
         places.push_back(program.parent_path() / "share/velcora");
     }
-#ifdef VELCORA_INSTALLED_DEFAULTS
-    places.emplace_back(VELCORA_INSTALLED_DEFAULTS);
-#endif
     for (const fs::path& place : places) {
         if (fs::is_regular_file(place / "Velcora.ini", error)) return place;
     }

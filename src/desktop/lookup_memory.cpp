@@ -5,7 +5,6 @@
 #include <map>
 
 #include "desktop/file_commit.h"
-#include "pc/dosfs.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ constexpr std::time_t kDay = 24 * 60 * 60;
 // The entries not older than a day, by disc ID.
 std::map<std::string, std::time_t> recent_entries(std::time_t now) {
     std::map<std::string, std::time_t> entries;
-    FILE* file = dos_fopen(kFile, "r");
+    FILE* file = std::fopen(kFile, "r");
     if (file == nullptr) return entries;
     char id[64];
     long long when = 0;

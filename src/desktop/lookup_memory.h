@@ -1,6 +1,6 @@
 #pragma once
 // The discs the look-up found nowhere, remembered for a day in the library
-// folder's lookup.day (one "DISCID SECONDS" line each, the time it was
+// folder's lookup.day (the current folder) (one "DISCID SECONDS" line each, the time it was
 // asked), so a disc nobody knows is not asked for at every insertion.
 #include <string>
 

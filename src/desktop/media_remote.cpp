@@ -3,8 +3,6 @@
 #include <deque>
 #include <mutex>
 
-#include "pc/bios.h"
-#include "pc/clock.h"
 #include "host/host_events.h"
 #include "desktop/mpris.h"
 
@@ -27,6 +25,12 @@ bool quit_requested = false;
 enum class Service { not_started, on, off };
 Service service = Service::not_started;
 
+MediaRemoteMachine machine;
+
+uint64_t now_us() { return machine.now_us != nullptr ? machine.now_us() : 0; }
+
+std::string to_utf8(const std::string& sjis) { return machine.to_utf8 != nullptr ? machine.to_utf8(sjis) : sjis; }
+
 bool published = false;
 MediaShown last_shown;  // as published, Shift-JIS
 MediaShown shown_utf8;  // as the bus tells it
@@ -44,16 +48,17 @@ bool same_values(const MediaShown& a, const MediaShown& b) {
 
 void media_publish(const MediaShown& shown) {
     if (service == Service::not_started) {
-        service = !clock_is_virtual() && mpris_start() ? Service::on : Service::off;
+        const bool offered = machine.offers_controls != nullptr && machine.offers_controls();
+        service = offered && mpris_start() ? Service::on : Service::off;
     }
     if (service == Service::off) return;
     const bool texts_changed = !published || !same_texts(shown, last_shown);
     if (!texts_changed && same_values(shown, last_shown)) return;
     // Texts are converted only when they change: the poll publishes ten times a second.
     MediaShown utf8 = shown;
-    utf8.title = texts_changed ? sjis_to_utf8(shown.title) : shown_utf8.title;
-    utf8.album = texts_changed ? sjis_to_utf8(shown.album) : shown_utf8.album;
-    utf8.artist = texts_changed ? sjis_to_utf8(shown.artist) : shown_utf8.artist;
+    utf8.title = texts_changed ? to_utf8(shown.title) : shown_utf8.title;
+    utf8.album = texts_changed ? to_utf8(shown.album) : shown_utf8.album;
+    utf8.artist = texts_changed ? to_utf8(shown.artist) : shown_utf8.artist;
     shown_utf8 = utf8;
     last_shown = shown;
     published = true;
@@ -67,7 +72,7 @@ MediaRequest media_take_request() {
         host_close();
     }
     if (waiting.empty()) return {};
-    const uint64_t now = clock_now_us();
+    const uint64_t now = now_us();
     while (!waiting.empty() && now - waiting.front().at_us > kStaleUs) waiting.pop_front();
     if (waiting.empty()) return {};
     const MediaRequest request = waiting.front().request;
@@ -75,11 +80,13 @@ MediaRequest media_take_request() {
     return request;
 }
 
+void media_remote_attach(const MediaRemoteMachine& attached) { machine = attached; }
+
 void media_remote_push(MediaRequest request) {
     {
         std::lock_guard guard(lock);
         if (waiting.size() >= kMostWaiting) return;
-        waiting.push_back({request, clock_now_us()});
+        waiting.push_back({request, now_us()});
     }
     host_wake();
 }

@@ -43,6 +43,18 @@ struct MediaRequest {
 MediaRequest media_take_request();
 
 // --- machine side -----------------------------------------------------------
+// What the remote needs of the machine it serves, wired by the program that
+// starts both: the machine's clock (a command's age), whether the desktop's
+// media controls are offered (not on the virtual clock of deterministic
+// runs), and the machine's Shift-JIS read as UTF-8 for the bus. Until then
+// commands do not age, no controls are offered and texts pass as they are.
+struct MediaRemoteMachine {
+    uint64_t (*now_us)() = nullptr;
+    bool (*offers_controls)() = nullptr;
+    std::string (*to_utf8)(const std::string& sjis) = nullptr;
+};
+void media_remote_attach(const MediaRemoteMachine& machine);
+
 // A command from a media key or the bus (any thread); quit asks the program
 // to close. Wakes the host's wait, so the command is on screen at once.
 void media_remote_push(MediaRequest request);

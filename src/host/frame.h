@@ -88,7 +88,7 @@ private:
 
 // The window scale for a desktop whose usable area is `width` x `height`:
 // the requested one (1-4) when the picture fits at it, else the largest
-// that fits; with no request (0) the largest that fits, at most 2. Never
+// that fits; with no request (0) the largest that fits, at most 4. Never
 // below 1.
-constexpr int kLargestAutomaticScale = 2;
+constexpr int kLargestAutomaticScale = 4;
 int frame_scale_for_desktop(int requested, int width, int height);

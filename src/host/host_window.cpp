@@ -43,9 +43,21 @@ struct Window {
 Window display;
 
 [[noreturn]] void cannot_open() {
+    const char* reason = SDL_GetError();
     std::fprintf(stderr, "%s: cannot open a window (%s): set VELCORA_DISPLAY=headless to run without one\n",
-                 program_invocation_short_name, SDL_GetError());
+                 program_invocation_short_name, *reason ? reason : "the video driver gave no reason");
     std::exit(1);
+}
+
+// The window's own surface: on X11 a shared-memory image the picture is
+// written into, never a texture on a GPU renderer (without a GPU that is a
+// software rasteriser with a thread per core). SDL's Wayland driver has no
+// such surface of its own and builds it on a renderer, so there SDL
+// chooses.
+void choose_surface_path() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool needs_renderer = driver && std::strcmp(driver, "wayland") == 0;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, needs_renderer ? "1" : "0");
 }
 
 // Without a desktop SDL falls back to drivers that show nothing; a window
@@ -84,6 +96,7 @@ void open_window(const char* title, int requested_scale) {
         SDL_SetError("no display to show it on");
         cannot_open();
     }
+    choose_surface_path();
     const SDL_Rect area = usable_area();
     const int scale = scale_for(area, requested_scale);
     const int width = kFrameWidth * scale, height = kFrameHeight * scale;
@@ -182,9 +195,6 @@ void present_frame() {
 void window_set_hints() {
     // Ctrl+C in the terminal ends the program at once, window or not.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window's own surface, never a texture on a GPU renderer: without a
-    // GPU that is a software rasteriser with a thread per core.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The first click on an inactive window is a click, as on the real screen.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }

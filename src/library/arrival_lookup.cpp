@@ -18,7 +18,6 @@
 #include "library/list.h"
 #include "library/wrd.h"
 #include "pc/bios.h"
-#include "pc/cdrom.h"
 #include "pc/dosfs.h"
 #include "player/cdlist.h"
 
@@ -180,7 +179,7 @@ void arrival_lookup_ask() {
     request.toc = drive_toc();
     const DiscIds ids = disc_ids(request.toc);
     if (ids.musicbrainz.empty()) return;
-    const DiscTexts carried = cdrom_disc_texts();
+    const DiscTexts carried = drive_disc_texts();
     int lowest, highest;
     CDL_GetDisk(&lowest, &highest);
     bool all_carried = !carried.title.empty() && !carried.performer.empty();

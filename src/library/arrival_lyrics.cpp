@@ -8,8 +8,8 @@
 
 #include "lyrics/lrc.h"
 #include "lyrics/lrc_wrd.h"
-#include "pc/cdrom.h"
 #include "pc/dosfs.h"
+#include "pc/drive_disc_info.h"
 #include "player/cdlist.h"
 
 namespace {
@@ -49,7 +49,7 @@ std::string wrd_text(const std::vector<TrackLyrics>& tracks) {
 
 std::string name_stem() {
     std::string stem;
-    for (char c : cdrom_disc_name()) {
+    for (char c : drive_disc_name()) {
         if (stem.size() == kNameBytes) break;
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) stem += c;
@@ -89,7 +89,7 @@ std::string candidate(const std::string& stem, int n) {
 
 }  // namespace
 
-void take_arrival_lyrics() { take_lyrics_of_tracks(cdrom_disc_lyrics()); }
+void take_arrival_lyrics() { take_lyrics_of_tracks(drive_disc_lyrics()); }
 
 bool take_lyrics_of_tracks(const std::map<int, LrcFile>& lrc_files) {
     const std::vector<TrackLyrics> tracks = lyrics_of_tracks(lrc_files);

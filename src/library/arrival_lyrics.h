@@ -4,7 +4,7 @@
 // and the disc model names it, so the lines show at the first play.
 #include <map>
 
-#include "pc/cdrom.h"
+#include "pc/drive_disc_info.h"
 
 // For a disc the library does not know. A lyrics file the user made is
 // never overwritten: the name is the disc's (its sheet's or folder's first

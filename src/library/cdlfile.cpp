@@ -353,7 +353,8 @@ void save() {
     if (!disc_was_read()) return;
     FILE* library;
     if (!open_library(&library)) return;
-    replace_file(kLibrary, kBackup, [library](FILE* file) { return assemble(library, file); });
+    replace_file(dosfs_host_path(kLibrary).c_str(), dosfs_host_path(kBackup).c_str(),
+                 [library](FILE* file) { return assemble(library, file); });
     std::fclose(library);
 }
 
@@ -365,13 +366,13 @@ void CDLFILE_Read(int mode) {
 }
 
 void library_tidy_after_killed_save() {
-    recover_replaced_file(kLibrary, kBackup);
+    recover_replaced_file(dosfs_host_path(kLibrary).c_str(), dosfs_host_path(kBackup).c_str());
     dos_remove(kOldTemp);
 }
 
 void CDLFILE_Add() {
     if (!disc_was_read()) return;
-    replace_file(kLibrary, nullptr, [](FILE* file) {
+    replace_file(dosfs_host_path(kLibrary).c_str(), nullptr, [](FILE* file) {
         CDLFILE_AddL1(file);
         return std::ferror(file) == 0;
     });

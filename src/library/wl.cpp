@@ -59,9 +59,10 @@ void draw_wallpaper() {
 int load_wallpaper() {
     FILE* in = dos_fopen("wl.oj", "rb");
     if (in == nullptr) return -1;
-    // Only the first 28800 bytes are pixels; the rest is never read.
+    // Only the first 28800 bytes are pixels; the rest is never read. A
+    // shorter file leaves the rest of the pixels 0.
     data.assign(kWallpaperBytes, 0);
-    std::fread(data.data(), 1, kWallpaperBytes, in);
+    [[maybe_unused]] const size_t read = std::fread(data.data(), 1, kWallpaperBytes, in);
     std::fclose(in);
     draw_wallpaper();
     if (scr == nullptr) scr = GrCreateContext(kSquareSize, kSquareSize);

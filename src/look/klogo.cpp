@@ -30,7 +30,7 @@ void klogo(int x, int y) {
     // A file shorter than the picture leaves the rest of the buffer zero:
     // the uncovered pixels are drawn in colour 0.
     std::vector<unsigned char> buffer(kReadLimit, 0);
-    std::fread(buffer.data(), 1, buffer.size(), file);
+    [[maybe_unused]] const size_t read = std::fread(buffer.data(), 1, buffer.size(), file);
     std::fclose(file);
     constexpr int kRowBytes = kLogoWidth / 2;
     for (int r = 0; r < kLogoHeight; ++r) {

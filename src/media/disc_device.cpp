@@ -3,6 +3,7 @@
 #include <cdio/cdio.h>
 #include <cdio/cdtext.h>
 #include <cdio/logging.h>
+#include <cdio/mmc.h>
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
@@ -122,6 +123,37 @@ std::unique_ptr<DiscSource> open_disc_device(const std::string& device, std::str
         return nullptr;
     }
     return read_disc(cdio, device, problem);
+}
+
+bool disc_device_look(const std::string& device, DriveLook* look) {
+    cdio_log_set_handler(quiet_log);
+    CdIo_t* cdio = cdio_open(device.c_str(), DRIVER_DEVICE);
+    if (cdio == nullptr) return false;
+    look->tray_open = mmc_get_tray_status(cdio) == 1;
+    look->disc_changed = cdio_get_media_changed(cdio) == 1;
+    cdio_destroy(cdio);
+    return true;
+}
+
+namespace {
+
+bool drive_did(driver_return_code_t result, const std::string& device, const char* what, std::string* problem) {
+    if (result == DRIVER_OP_SUCCESS) return true;
+    *problem = device + ": cannot " + what + " the tray (" + cdio_driver_errmsg(result) + ")";
+    return false;
+}
+
+}  // namespace
+
+bool disc_device_open_tray(const std::string& device, std::string* problem) {
+    cdio_log_set_handler(quiet_log);
+    return drive_did(cdio_eject_media_drive(device.c_str()), device, "open", problem);
+}
+
+bool disc_device_close_tray(const std::string& device, std::string* problem) {
+    cdio_log_set_handler(quiet_log);
+    driver_id_t driver = DRIVER_DEVICE;
+    return drive_did(cdio_close_tray(device.c_str(), &driver), device, "close", problem);
 }
 
 std::unique_ptr<DiscSource> open_disc_device_image(const std::string& image, std::string* problem) {

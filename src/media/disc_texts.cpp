@@ -1,6 +1,5 @@
 #include "media/disc_texts.h"
 
-#include "pc/bios.h"
 
 namespace {
 
@@ -18,7 +17,8 @@ bool has_control(const std::string& utf8) {
 
 class Converter {
 public:
-    Converter(const std::string& name, std::vector<std::string>* problems) : name_(name), problems_(problems) {}
+    Converter(const std::string& name, SjisEncoder encode, std::vector<std::string>* problems)
+        : name_(name), encode_(encode), problems_(problems) {}
 
     std::string operator()(std::string text, const std::string& what) {
         size_t nul = text.find('\0');
@@ -34,7 +34,7 @@ public:
             return {};
         }
         int missing = 0;
-        std::string sjis = utf8_to_sjis(text, &missing);
+        std::string sjis = encode_(text, &missing);
         lacking_ += missing;
         return sjis;
     }
@@ -48,14 +48,16 @@ public:
 
 private:
     const std::string& name_;
+    SjisEncoder encode_;
     std::vector<std::string>* problems_;
     int lacking_ = 0;
 };
 
 }  // namespace
 
-DiscTexts disc_texts_in_sjis(const DiscTexts& utf8, const std::string& name, std::vector<std::string>* problems) {
-    Converter convert(name, problems);
+DiscTexts disc_texts_in_sjis(const DiscTexts& utf8, const std::string& name, SjisEncoder encode,
+                             std::vector<std::string>* problems) {
+    Converter convert(name, encode, problems);
     DiscTexts sjis;
     sjis.title = convert(utf8.title, "the title");
     sjis.performer = convert(utf8.performer, "the performer");

@@ -8,6 +8,11 @@
 
 #include "media/disc_source.h"
 
-// The texts in Shift-JIS. Each text left out or cut goes into `problems`
-// with `name` (the disc), and one line counts the "?".
-DiscTexts disc_texts_in_sjis(const DiscTexts& utf8, const std::string& name, std::vector<std::string>* problems);
+// The system's encoder: UTF-8 to Shift-JIS, a character it lacks as "?",
+// counted in `lacking`. The machine that shows the texts brings its own.
+using SjisEncoder = std::string (*)(const std::string& utf8, int* lacking);
+
+// The texts in Shift-JIS, through `encode`. Each text left out or cut goes
+// into `problems` with `name` (the disc), and one line counts the "?".
+DiscTexts disc_texts_in_sjis(const DiscTexts& utf8, const std::string& name, SjisEncoder encode,
+                             std::vector<std::string>* problems);

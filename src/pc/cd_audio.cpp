@@ -13,7 +13,6 @@
 #include "host/audio_device.h"
 #include "host/host.h"
 #include "host/live_audio.h"
-#include "pc/sb16.h"
 
 namespace {
 
@@ -97,12 +96,9 @@ private:
     SectorCache cache_;
 };
 
-// The machine's output hears the CD through the mixer's CD volume.
-void apply_cd_volume(int16_t* stereo, size_t frames) {
-    int left = 31, right = 31;
-    sb16_cd_volume(&left, &right);
-    scale_frames(stereo, frames, sb16_level_gain(left), sb16_level_gain(right));
-}
+// The level the machine's output hears the line at (cd_audio_set_line_level).
+double left_level = 1.0;
+double right_level = 1.0;
 
 // --- a WAV file of the machine's output --------------------------------------
 
@@ -133,7 +129,7 @@ public:
         while (written_ < sample) {
             size_t frames = size_t(std::min<uint64_t>(kChunkFrames, sample - written_));
             timeline.render(written_, frames, chunk_.data());
-            apply_cd_volume(chunk_.data(), frames);
+            scale_frames(chunk_.data(), frames, left_level, right_level);
             sf_writef_short(file_, chunk_.data(), sf_count_t(frames));
             written_ += frames;
         }
@@ -151,22 +147,9 @@ private:
 
 Timeline timeline;
 WavOutput* wav = nullptr;
+bool live = false;  // the speakers are open
 
-// The speakers hear the CD through the mixer's CD volume too; the mixer says
-// when it moves.
-void follow_cd_volume() {
-    int left = 31, right = 31;
-    sb16_cd_volume(&left, &right);
-    live_audio_set_gain(sb16_level_gain(left), sb16_level_gain(right));
-}
-
-void start_live(LiveDevice device) {
-    int left = 31, right = 31;
-    sb16_cd_volume(&left, &right);
-    if (live_audio_start(device, sb16_level_gain(left), sb16_level_gain(right))) {
-        sb16_set_cd_volume_listener(follow_cd_volume);
-    }
-}
+void start_live(LiveDevice device) { live = live_audio_start(device, left_level, right_level); }
 
 }  // namespace
 
@@ -189,7 +172,7 @@ void cd_audio_shutdown(uint64_t now_us) {
     cd_audio_advance(now_us);
     delete wav;
     wav = nullptr;
-    sb16_set_cd_volume_listener(nullptr);
+    live = false;
     live_audio_end();
 }
 
@@ -207,6 +190,12 @@ void cd_audio_stop(uint64_t at_us) {
 
 void cd_audio_advance(uint64_t now_us) {
     if (wav != nullptr) wav->write_up_to(sample_at(now_us), timeline);
+}
+
+void cd_audio_set_line_level(double left_gain, double right_gain) {
+    left_level = left_gain;
+    right_level = right_gain;
+    if (live) live_audio_set_gain(left_gain, right_gain);
 }
 
 void cd_audio_line(uint64_t first, size_t frames, int16_t* stereo) { timeline.render(first, frames, stereo); }

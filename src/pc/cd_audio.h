@@ -2,8 +2,9 @@
 // The drive's audio: what the drive plays, sample for sample on the
 // machine's clock. It goes to the machine's audio output (VELCORA_AUDIO:
 // "sdl" the default device, "pulse" PulseAudio only, "wav:PATH", "off") at
-// the mixer's CD volume, and is there for the other devices of the machine
-// to hear (the sound card's CD input), whatever the output is.
+// the level of the line it runs on (the sound card's mixer sets it), and is
+// there for the other devices of the machine to hear (the sound card's CD
+// input), whatever the output is.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,13 @@ void cd_audio_stop(uint64_t at_us);
 // Writes a file output up to `now_us`; the drive calls it whenever it is asked
 // something, so the file keeps up with the clock.
 void cd_audio_advance(uint64_t now_us);
+
+// The level the machine's output hears the drive at, the linear gain of each
+// channel, from now on: the card the line runs through sets it from its
+// mixer (sb16_set_cd_line_level); 1.0 and 1.0 until then. A WAV output
+// takes it for the frames it writes next, the speakers for what they play
+// from now on. Main thread only.
+void cd_audio_set_line_level(double left_gain, double right_gain);
 
 // The drive's audio line: `frames` interleaved stereo frames from machine
 // sample `first`, for times up to the last play or stop (later plays are not

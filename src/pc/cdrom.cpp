@@ -1,4 +1,5 @@
 #include "pc/cdrom.h"
+#include "pc/cdrom_testing.h"
 
 #include <sys/stat.h>
 
@@ -8,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios.h"
 #include "pc/cd_audio.h"
 #include "pc/clock.h"
+#include "pc/drive_disc_info.h"
 #include "media/disc_device.h"
 #include "media/disc_folder.h"
 #include "media/disc_image.h"
@@ -36,6 +39,10 @@ struct Play {
 // old disc go before the new one comes; if none asks in time the tray closes
 // anyway, as a drive's tray closes by itself.
 constexpr uint64_t kInsertWaitUs = 2'000'000;
+// A real drive's disc can change without the program: by the drive's own
+// eject button, a tray pushed in, a slot-loading drive. The drive is looked
+// at once a second of the machine's clock.
+constexpr uint64_t kDriveLookUs = 1'000'000;
 
 Contents contents;
 bool tray_open = false;
@@ -47,6 +54,8 @@ std::shared_ptr<DiscSource> disc;
 std::string disc_path;  // the sheet or album folder it came from
 Play play;
 int32_t head = 0;
+DriveMechanics mechanics{open_disc_device, disc_device_look, disc_device_open_tray, disc_device_close_tray};
+uint64_t drive_looked_us = 0;
 
 void report(const std::string& problem) { std::fprintf(stderr, "cdrom: %s\n", problem.c_str()); }
 
@@ -85,19 +94,13 @@ void load_next() {
         for (const std::string& problem : problems) report(problem);
     } else if (!contents.device.empty()) {
         std::string problem;
-        disc = open_disc_device(contents.device, &problem);
+        disc = mechanics.read(contents.device, &problem);
         if (!problem.empty()) report(problem);
     }
 }
 
-// The tray of an inserted disc closes by itself once its time has come.
-void settle_tray() {
-    if (closing_by_itself && clock_now_us() >= close_by_us) cdrom_close_tray();
-}
-
 // The head moves with the clock; a play past its last sector has ended.
-uint64_t catch_up() {
-    settle_tray();
+uint64_t catch_up_play() {
     uint64_t now = clock_now_us();
     cd_audio_advance(now);
     if (play.running) {
@@ -118,7 +121,56 @@ void halt(uint64_t now) {
     cd_audio_stop(now);
 }
 
+// The tray as the system sees it opens: a play stops and the disc is gone.
+void open_tray() {
+    halt(catch_up_play());
+    if (!tray_open && disc != nullptr) gone_unseen = true;
+    tray_open = true;
+    closing_by_itself = false;
+    disc.reset();
+}
+
+void close_tray() {
+    closing_by_itself = false;
+    if (!tray_open) return;
+    tray_open = false;
+    load_next();
+}
+
+// A disc changed by hand in a real drive: a tray that stands open is open,
+// one pushed in is closed, and a disc swapped under a closed tray passes
+// through the empty drive as an inserted disc does.
+void look_at_the_drive(uint64_t now) {
+    if (contents.device.empty() || now - drive_looked_us < kDriveLookUs) return;
+    drive_looked_us = now;
+    DriveLook look;
+    if (!mechanics.look(contents.device, &look)) return;
+    if (look.tray_open) {
+        if (!tray_open) open_tray();
+    } else if (tray_open && !closing_by_itself) {
+        close_tray();
+    } else if (look.disc_changed && !tray_open) {
+        open_tray();
+        closing_by_itself = true;
+        close_by_us = now + kInsertWaitUs;
+    }
+}
+
+// The tray of an inserted disc closes by itself once its time has come.
+void settle_tray() {
+    const uint64_t now = clock_now_us();
+    if (closing_by_itself && now >= close_by_us) close_tray();
+    look_at_the_drive(now);
+}
+
+uint64_t catch_up() {
+    settle_tray();
+    return catch_up_play();
+}
+
 }  // namespace
+
+void cdrom_set_drive_mechanics(const DriveMechanics& replacement) { mechanics = replacement; }
 
 void cdrom_load(const char* setting) {
     halt(catch_up());
@@ -129,23 +181,24 @@ void cdrom_load(const char* setting) {
     load_next();
 }
 
+// A real drive's tray moves with the program's; a drive that refuses says
+// so, and the system's drive opens or closes all the same.
 void cdrom_eject() {
-    halt(catch_up());
-    if (!tray_open && disc != nullptr) gone_unseen = true;
-    tray_open = true;
-    closing_by_itself = false;
-    disc.reset();
+    catch_up();
+    std::string problem;
+    if (!tray_open && !contents.device.empty() && !mechanics.open_tray(contents.device, &problem)) report(problem);
+    open_tray();
 }
 
 void cdrom_close_tray() {
-    closing_by_itself = false;
-    if (!tray_open) return;
-    tray_open = false;
-    load_next();
+    std::string problem;
+    if (tray_open && !contents.device.empty() && !mechanics.close_tray(contents.device, &problem)) report(problem);
+    close_tray();
 }
 
 void cdrom_insert(const char* path) {
-    cdrom_eject();
+    catch_up();
+    open_tray();
     contents = contents_of(path != nullptr ? path : "");
     if (!gone_unseen) {
         cdrom_close_tray();
@@ -166,22 +219,22 @@ const DiscToc* cdrom_toc() {
 }
 
 const DiscToc* cdrom_disc_info() {
-    if (closing_by_itself && !gone_unseen) cdrom_close_tray();
+    if (closing_by_itself && !gone_unseen) close_tray();
     const DiscToc* toc = cdrom_toc();
     if (toc == nullptr) gone_unseen = false;
     return toc;
 }
 
-DiscTexts cdrom_disc_texts() {
+DiscTexts drive_disc_texts() {
     if (cdrom_toc() == nullptr) return {};
     std::vector<std::string> problems;
     std::string name = disc_path.empty() ? contents.device : disc_path;
-    DiscTexts texts = disc_texts_in_sjis(disc->texts(), name, &problems);
+    DiscTexts texts = disc_texts_in_sjis(disc->texts(), name, utf8_to_sjis, &problems);
     for (const std::string& problem : problems) report(problem);
     return texts;
 }
 
-std::map<int, LrcFile> cdrom_disc_lyrics() {
+std::map<int, LrcFile> drive_disc_lyrics() {
     if (cdrom_toc() == nullptr) return {};
     std::vector<std::string> problems;
     std::string sheet = is_folder(disc_path) ? std::string() : disc_path;
@@ -190,7 +243,7 @@ std::map<int, LrcFile> cdrom_disc_lyrics() {
     return found;
 }
 
-std::string cdrom_disc_name() {
+std::string drive_disc_name() {
     if (cdrom_toc() == nullptr || disc_path.empty()) return {};
     std::string path = disc_path;
     while (path.size() > 1 && path.back() == '/') path.pop_back();

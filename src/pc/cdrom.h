@@ -5,13 +5,12 @@
 // folder of sound files (an album), a folder of sheets and album folders (a
 // changer: each closing of the tray loads the next, in name order), a real
 // drive's device, "none" (empty tray) or "off" (no drive and no CD-ROM
-// extension).
+// extension). What the drive knows of its disc besides is in
+// pc/drive_disc_info.h.
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "media/disc_source.h"
-#include "media/lrc_beside.h"
 
 // Power-on of the drive and its extension: reads VELCORA_CD, VELCORA_CDLETTER
 // and VELCORA_AUDIO, installs the CD-ROM extension on INT 2Fh, loads the disc
@@ -43,19 +42,6 @@ const DiscToc* cdrom_toc();
 // The same, as a disc-information request of the drive finds it; the
 // request is what a waiting tray waits for (see cdrom_insert).
 const DiscToc* cdrom_disc_info();
-
-// What the disc in the drive carries of its own, for a disc the library
-// does not know: its texts (CD-Text of a sheet or a pressed disc, tags of an
-// album's files) in Shift-JIS, as disc_texts_in_sjis makes them, with a
-// line on stderr for each text left out or cut and one counting the
-// characters shown as "?"; none with the tray open or no disc.
-DiscTexts cdrom_disc_texts();
-// The LRC file beside each track's file (lrc_beside.h), with a line on
-// stderr for each one passed over.
-std::map<int, LrcFile> cdrom_disc_lyrics();
-// The base name of the disc's sheet or album folder; empty for a drive's
-// disc and with the tray open.
-std::string cdrom_disc_name();
 
 enum class DriveAnswer { done, not_ready, general_failure };
 

@@ -44,6 +44,9 @@ void cdrom_boot() {
     std::string setting = drive_setting();
     if (setting == "off") return;
     mscdex_install(mscdex_drive_from_letter(std::getenv("VELCORA_CDLETTER")));
+    // The drive's audio cable runs into the card, whose mixer sets the level
+    // the speakers hear it at, from the first sound on.
+    sb16_set_cd_line_level(cd_audio_set_line_level);
     cd_audio_init();
     cdrom_load(setting.c_str());
     script_set_tray_actions({cdrom_eject, cdrom_close_tray, cdrom_insert});

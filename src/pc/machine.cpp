@@ -1,14 +1,12 @@
 #include "pc/machine.h"
 
 #include <cstdlib>
-#include <string>
 
 #include "pc/bios.h"
 #include "pc/cdrom.h"
 #include "pc/clock.h"
 #include "pc/dosv.h"
 #include "pc/dpmi.h"
-#include "desktop/home.h"
 #include "host/host.h"
 #include "pc/sb16.h"
 #include "host/script.h"
@@ -25,11 +23,7 @@ void power_on_core() {
 
 }  // namespace
 
-void machine_boot(const char* window_title, WorkFolder folder) {
-    // The library folder is chosen (and made) before anything shows, and
-    // entered only after the devices have opened what the environment names.
-    std::string library;
-    if (folder == WorkFolder::library && !home_choose(&library)) std::exit(1);
+void machine_boot(const char* window_title) {
     clock_init();
     power_on_core();
     host_init(window_title);
@@ -38,7 +32,6 @@ void machine_boot(const char* window_title, WorkFolder folder) {
     sound_machine_boot();
     cdrom_boot();
     script_init();
-    if (!home_enter(library)) std::exit(1);
 }
 
 void machine_boot_for_tests() {

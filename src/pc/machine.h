@@ -3,14 +3,11 @@
 // session script, each set from the environment (see the README's table of
 // platform settings). Programs call it first thing, as a DOS extender's start
 // code runs before main's body.
-// `folder` is where the program works once the machine is up: the folder it
-// was started in (the tools: their command lines name files relative to it),
-// or the player's library folder (desktop/home.h). Everything the
+// The program enters the folder it works in (the player: its library
+// folder, desktop/home.h) only once the machine is up, so everything the
 // environment names (script, disc, WAV output, fonts) is read relative to
-// the folder the program was started in, as are the paths in the script.
-// A library folder that cannot be made or entered ends the run with status 1.
-enum class WorkFolder { as_started, library };
-void machine_boot(const char* window_title, WorkFolder folder = WorkFolder::as_started);
+// the folder it was started in, as are the paths in the script.
+void machine_boot(const char* window_title);
 // The machine tests run on: virtual clock, headless display, no script, and
 // no audio output unless VELCORA_AUDIO asks for one.
 void machine_boot_for_tests();

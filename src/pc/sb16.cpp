@@ -13,6 +13,7 @@
 #include "pc/clock.h"
 #include "pc/cpu.h"
 #include "pc/dma.h"
+#include "pc/meter_rest.h"
 #include "pc/pic.h"
 
 namespace {
@@ -70,7 +71,16 @@ uint8_t sample_from(double mono) {
 
 Sb16CdInput cd_input = nullptr;
 Sb16CdInputSilent cd_input_silent = nullptr;
-Sb16VolumeListener volume_listener = nullptr;
+Sb16CdLineLevel cd_line_level = nullptr;
+
+// The speakers hear the CD input through the machine's card's mixer.
+void tell_cd_line_level() {
+    if (cd_line_level == nullptr) return;
+    int left = kFullLevel, right = kFullLevel;
+    sb16_cd_volume(&left, &right);
+    cd_line_level(sb16_level_gain(left), sb16_level_gain(right));
+}
+
 Sb16OutputSink output_sink = nullptr;
 
 class Card {
@@ -180,7 +190,7 @@ private:
             mixer_[index_] = value;
             return;
         }
-        if (volume_listener) volume_listener();
+        tell_cd_line_level();
     }
 
     // A reset stops the transfer and forgets a half-written command.
@@ -261,7 +271,7 @@ private:
 };
 
 std::array<Card, kMaxCards> cards;
-std::atomic<int> plugged{0};  // read by the drive's audio thread through sb16_cd_volume
+std::atomic<int> plugged{0};  // read through sb16_cd_volume, from any thread
 bool on_clock = false;
 
 void catch_up_cards(void*, uint64_t now) {
@@ -313,6 +323,7 @@ void sound_machine_boot() {
     dma_attach();
     for (int i = 0; i < plugged; ++i) cards[i].unplug();
     plugged = 0;
+    tell_cd_line_level();  // no card: the speakers hear the drive as it plays
     const char* presence = std::getenv("VELCORA_SB");
     if (presence != nullptr && std::strcmp(presence, "off") == 0) return;
     sb16_attach(sb16_parse_blaster(std::getenv("BLASTER")));
@@ -325,6 +336,7 @@ void sb16_attach(const Sb16Settings& settings) {
         on_clock = true;
     }
     cards[plugged++].plug(settings);
+    if (plugged == 1) tell_cd_line_level();
 }
 
 void sb16_set_cd_input(Sb16CdInput input, Sb16CdInputSilent silent) {
@@ -332,12 +344,15 @@ void sb16_set_cd_input(Sb16CdInput input, Sb16CdInputSilent silent) {
     cd_input_silent = silent;
 }
 
-bool sb16_hears_silence_from(uint64_t us) {
+bool meter_input_rests_from(uint64_t us) {
     if (cd_input == nullptr) return true;
     return cd_input_silent != nullptr && cd_input_silent(us);
 }
 
-void sb16_set_cd_volume_listener(Sb16VolumeListener listener) { volume_listener = listener; }
+void sb16_set_cd_line_level(Sb16CdLineLevel level) {
+    cd_line_level = level;
+    tell_cd_line_level();
+}
 
 void sb16_cd_volume(int* left, int* right) {
     *left = plugged > 0 ? cards[0].cd_level(false) : kFullLevel;

@@ -19,12 +19,13 @@
 //
 // The mixer's registers 36h/37h are the CD volume, left and right: the top
 // 5 bits are kept (a read gives them with the low 3 bits clear), F8h (full) at
-// power-on. The card hears the CD: its recording input is the CD audio after
-// that volume, mixed to mono.
+// power-on. The card carries the CD's audio: its recording input is the CD
+// audio after that volume, mixed to mono, and the speakers hear the CD after
+// that volume (sb16_set_cd_line_level).
 //
 // The callbacks below run on the main thread, inside the safe points of cpu.h
-// (while the card catches up with the clock); sb16_cd_volume may be called
-// from any thread.
+// (while the card catches up with the clock) or at a port write; sb16_cd_volume
+// may be called from any thread.
 #include <cstdint>
 
 struct Sb16Settings {
@@ -55,22 +56,23 @@ void sb16_attach(const Sb16Settings& settings);
 // 16-bit) of the CD audio heard from `start_us` on the machine clock, one frame
 // every `period_us`. Without an input the card hears silence.
 // `silent` says whether the input stays silent from a moment on until the
-// drive plays again (nullptr: it cannot tell).
+// drive plays again (nullptr: it cannot tell); the level meter's rest asks
+// it through pc/meter_rest.h.
 using Sb16CdInput = void (*)(uint64_t start_us, uint32_t period_us, int16_t* frames, int count);
 using Sb16CdInputSilent = bool (*)(uint64_t from_us);
 void sb16_set_cd_input(Sb16CdInput input, Sb16CdInputSilent silent = nullptr);
-// The card hears silence from `us` on until the drive plays again, which
-// only a request of the program's makes it do.
-bool sb16_hears_silence_from(uint64_t us);
+
+// The card carries the CD input on to the machine's speakers through its
+// mixer: `level` is told the linear gain of each channel (the CD volume,
+// sb16_level_gain of 36h/37h) when it is wired, after every write to 36h or
+// 37h, and whenever the machine's card changes. A machine without a card
+// hears the drive as it plays: 1.0 and 1.0.
+using Sb16CdLineLevel = void (*)(double left_gain, double right_gain);
+void sb16_set_cd_line_level(Sb16CdLineLevel level);
 
 // The CD volume of the mixer, 0 (lowest) to 31 (full) per channel, from the
-// top 5 bits of registers 36h/37h. Without a card the drive's audio is not
-// routed through a mixer: 31 and 31.
+// top 5 bits of registers 36h/37h. Without a card: 31 and 31.
 void sb16_cd_volume(int* left, int* right);
-// Called on the main thread after a write to register 36h or 37h, so a
-// listener follows the CD volume without asking for it.
-using Sb16VolumeListener = void (*)();
-void sb16_set_cd_volume_listener(Sb16VolumeListener listener);
 // The linear gain of a mixer level: 2 dB a step, 31 = 1.0, 0 = -62 dB.
 double sb16_level_gain(int level);
 

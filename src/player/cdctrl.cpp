@@ -20,7 +20,7 @@
 #include "player/degi.h"
 #include "player/lh.h"
 #include "player/prog.h"
-#include "desktop/media_remote.h"
+#include "player/remote.h"
 #include "sound/sbw.h"
 
 int32_t TrackSelect = 0;
@@ -176,96 +176,23 @@ void upper_row_stopped(int x, int y) {
     oldtr = oldmin = oldss = oldff = -1;
 }
 
-// --- the remote control: media keys and the desktop's media controls -------
-
 // A pause is told from a stop by where the pause button would resume: within
 // a poll of the head (the poll period stays below a second).
 constexpr int kResumeSpan = 75;
-// A remote press shows the button held down until the second poll from the
-// call that took it (one or two poll periods), so a presented frame shows it.
-constexpr int kPressShownPolls = 2;
 
-int32_t remote_pressed = 0;  // the button drawn pressed by a remote command
-int32_t remote_pressed_polls = 0;
+}  // namespace
 
-bool disc_present() {
+bool panel_disc_present() {
     int lowest, highest, leadout;
     return cdready == 0 && CD_GetDiskInfo(&lowest, &highest, &leadout) == 0;
 }
 
-bool paused() {
+bool panel_playing() { return playing(); }
+
+bool panel_paused() {
     const int head = CD_Locate();
-    return !playing() && disc_present() && head >= playpoint && head - playpoint < kResumeSpan;
+    return !playing() && panel_disc_present() && head >= playpoint && head - playpoint < kResumeSpan;
 }
-
-// The button a remote command stands for; 0 when it means nothing now
-// (play while playing, pause while not playing).
-int32_t button_of(MediaCommand command) {
-    switch (command) {
-        case MediaCommand::play: return playing() ? 0 : paused() ? ID_ctrl_pluse_button : ID_ctrl_play_button;
-        case MediaCommand::pause: return playing() ? ID_ctrl_pluse_button : 0;
-        case MediaCommand::play_pause: return playing() || paused() ? ID_ctrl_pluse_button : ID_ctrl_play_button;
-        case MediaCommand::stop: return ID_ctrl_stop_button;
-        case MediaCommand::next: return ID_ctrl_fskip_button;
-        case MediaCommand::previous: return ID_ctrl_bskip_button;
-        case MediaCommand::eject: return ID_ctrl_eject_button;
-        case MediaCommand::seek:
-        case MediaCommand::none: break;
-    }
-    return 0;
-}
-
-void release_remote_press() {
-    if (remote_pressed == 0 || --remote_pressed_polls > 0) return;
-    GUI_ShowPressed(remote_pressed, false);
-    remote_pressed = 0;
-}
-
-// A remote command acts as a click on its button: the button's function
-// runs and the button shows pressed for a moment. A seek is the position
-// bar's.
-void serve_remote(MediaRequest request) {
-    if (request.command == MediaCommand::seek) {
-        LoH_PlayFrom(request.seek_to);
-        return;
-    }
-    const int32_t button = button_of(request.command);
-    if (button == 0) return;
-    if (remote_pressed != 0) GUI_ShowPressed(remote_pressed, false);
-    GUI_ExeFunc(button);
-    GUI_ShowPressed(button, true);
-    remote_pressed = button;
-    remote_pressed_polls = kPressShownPolls;
-}
-
-// What the screen shows, for the desktop's media controls: the track of the
-// time display with its title, the disc's title and artist.
-MediaShown shown_on_screen() {
-    MediaShown shown;
-    shown.disc = disc_present();
-    shown.status = playing() ? MediaStatus::playing : paused() ? MediaStatus::paused : MediaStatus::stopped;
-    if (!shown.disc) return shown;
-    char text[kCdlTrackTextBytes + 1] = "";
-    CDL_GetTitle(text);
-    shown.album = text;
-    CDL_GetArtist(text);
-    shown.artist = text;
-    int lowest, highest;
-    CDL_GetDisk(&lowest, &highest);
-    if (TrackSelect < lowest || TrackSelect > highest) return shown;
-    shown.track = TrackSelect;
-    shown.track_start = CDL_GetStartPoint(TrackSelect);
-    int minutes, seconds, frames;
-    CDL_GetTrack(TrackSelect, &minutes, &seconds, &frames);
-    shown.track_frames = (minutes * 60 + seconds) * 75 + frames;
-    shown.head = CD_Locate();
-    shown.can_go_next = TrackSelect != highest;
-    CDL_GetTrackText(TrackSelect, text);
-    shown.title = text;
-    return shown;
-}
-
-}  // namespace
 
 void CD_CtrlSet() {
     ID_ctrl = gui_create_at(kClassPlate, ID_base, 252, 141, 607, 207);
@@ -400,10 +327,10 @@ IntervalOutlook IntCDOutlook() {
 void IntCD() {
     ++inc;
     if (sb_switched_on()) ksb_show();
-    serve_remote(media_take_request());
+    remote_serve();
     if (inc < CD_INFO_SHOW_LOOP) return;
     inc = 0;
-    release_remote_press();
+    remote_release_press();
 
     CD_GetDiskInfoSetBuf();
     CD_LocateSetBuf();
@@ -452,7 +379,7 @@ void IntCD() {
         wrdshow(0);
     }
     ProgInter(0);
-    media_publish(shown_on_screen());
+    remote_publish();
 }
 
 int LocateFunc(int handle, int) {

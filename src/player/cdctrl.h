@@ -49,6 +49,13 @@ extern int32_t ID_Locate_draw;
 // Builds the panel; needs ID_base and the lyrics line to exist.
 void CD_CtrlSet();
 
+// What the panel's buttons act on now, as its remote (player/remote.h) asks:
+// a readable disc is in; the drive plays; it is paused (stopped where the
+// pause button would resume).
+bool panel_disc_present();
+bool panel_playing();
+bool panel_paused();
+
 // Button functions (the toolkit's (handle, kind); both are ignored).
 int Pushplay(int handle, int kind);
 int Pushpluse(int handle, int kind);

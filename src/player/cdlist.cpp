@@ -6,7 +6,7 @@
 #include "base/tok.h"
 #include "cd/cdplay.h"
 #include "gui/kanji.h"
-#include "pc/cdrom.h"
+#include "pc/drive_disc_info.h"
 
 CdlDisc CDL_List;
 const char DE_Title[] = "CD-TITLE";
@@ -77,7 +77,7 @@ void take_carried(char* field, const std::string& text, int limit) {
 // defaults where it has them; the library's record, looked up next, wins
 // over both.
 void take_disc_texts() {
-    const DiscTexts texts = cdrom_disc_texts();
+    const DiscTexts texts = drive_disc_texts();
     take_carried(CDL_List.title, texts.title, kCdlTextBytes);
     take_carried(CDL_List.artist, texts.performer, kCdlTextBytes);
     for (const auto& [t, title] : texts.track_titles) {

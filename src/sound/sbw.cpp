@@ -11,7 +11,7 @@
 #include "pc/clock.h"
 #include "pc/cpu.h"
 #include "pc/grx.h"
-#include "pc/sb16.h"
+#include "pc/meter_rest.h"
 #include "sound/sb.h"
 
 namespace {
@@ -118,7 +118,7 @@ int ksb_intr() {
     return 1;
 }
 
-bool ksb_at_rest() { return drawn && old == 0 && sb16_hears_silence_from(clock_now_us()); }
+bool ksb_at_rest() { return drawn && old == 0 && meter_input_rests_from(clock_now_us()); }
 
 void ksb_end() { sb_cleanup(); }
 

@@ -51,16 +51,55 @@ TEST(Install, PutsEveryPartInItsPlaceAndTheValidatorsPassThem) {
     EXPECT_EQ(run_quietly("desktop-file-validate '" + entry.string() + "'"), 0);
     EXPECT_EQ(run_quietly("appstreamcli validate --no-net '" + metainfo.string() + "'"), 0);
     for (const char* page : {"velcora", "lyrstamp", "lrc2wrd", "wrd2lrc"}) {
-        const fs::path file = prefix / "share/man/man1" / (std::string(page) + ".1");
+        const fs::path file = prefix / "share/man/man1" / (std::string(page) + ".1.gz");
         ASSERT_TRUE(fs::exists(file)) << page;
         // groff prints every warning on stderr; -z drops the output itself.
-        const std::string command = "groff -man -ww -z '" + file.string() + "' 2>&1";
+        const std::string command = "zcat '" + file.string() + "' | groff -man -ww -z 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         const std::string warnings = read_stream(pipe);
         EXPECT_EQ(pclose(pipe), 0) << page;
         EXPECT_EQ(warnings, "") << page;
     }
+}
+
+// The Debian package as a distribution would take it: lintian finds no
+// error in it, and its programs are hardened (position-independent, full
+// RELRO with bind-now, fortified) and name no prefix they were built for.
+TEST(Install, PackageHasNoLintianErrorAndHardenedPrograms) {
+    TestFolder folder;
+    const std::string build = VELCORA_BUILD_DIR;
+    const std::string packing = "cd '" + folder.path().string() + "' && cpack -G DEB --config '" + build +
+                                "/CPackConfig.cmake' -B '" + folder.path().string() + "'";
+    ASSERT_EQ(run_quietly(packing), 0) << packing;
+    std::string deb;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        if (entry.path().extension() == ".deb") deb = entry.path().string();
+    }
+    ASSERT_FALSE(deb.empty()) << "cpack wrote no package";
+
+    FILE* pipe = popen(("lintian --no-tag-display-limit '" + deb + "' 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    const std::string report = read_stream(pipe);
+    pclose(pipe);
+    EXPECT_EQ(report.find("E: "), std::string::npos) << report;
+    EXPECT_EQ(report.find("hardening"), std::string::npos) << report;
+
+    const fs::path unpacked = folder.path() / "root";
+    ASSERT_EQ(run_quietly("dpkg-deb -x '" + deb + "' '" + unpacked.string() + "'"), 0);
+    for (const char* program : {"velcora", "lyrstamp", "lrc2wrd", "wrd2lrc"}) {
+        const std::string file = (unpacked / "usr/bin" / program).string();
+        FILE* elf = popen(("readelf -hd '" + file + "'").c_str(), "r");
+        ASSERT_NE(elf, nullptr);
+        const std::string headers = read_stream(elf);
+        pclose(elf);
+        EXPECT_NE(headers.find("DYN (Position-Independent Executable file)"), std::string::npos) << program;
+        EXPECT_NE(headers.find("BIND_NOW"), std::string::npos) << program;
+        EXPECT_NE(run_quietly("grep -q '" + build + "' '" + file + "'"), 0) << program << " names the build folder";
+    }
+    EXPECT_NE(run_quietly("grep -aqE '/[a-z0-9_]+/share/velcora' '" + (unpacked / "usr/bin/velcora").string() + "'"), 0)
+        << "the player names the folder of its default settings instead of finding it beside itself";
+    EXPECT_TRUE(fs::exists(unpacked / "usr/share/doc/velcora/copyright"));
 }
 
 // First start: the data folder is made, seeded and named on stderr; the

@@ -239,12 +239,13 @@ TEST(Frame, LayoutLetterboxesAtWholePixelsAndMapsThePointerBothWays) {
 }
 
 // A requested scale the desktop has no room for is lowered; with no request
-// the largest that fits, at most 2; never below 1.
+// the largest that fits, up to 4 on a 4K screen; never below 1.
 TEST(Frame, ScaleFitsTheDesktop) {
     struct Case {
         int requested, width, height, expected;
     };
-    const Case cases[] = {{0, 1920, 1050, 2}, {0, 3840, 2100, 2}, {0, 1024, 740, 1}, {0, 600, 400, 1},
+    const Case cases[] = {{0, 1920, 1050, 2}, {0, 3840, 2100, 4}, {0, 2560, 1400, 2}, {0, 2560, 1440, 3},
+                          {0, 1024, 740, 1},  {0, 600, 400, 1},
                           {3, 1920, 1050, 2}, {3, 2560, 1400, 2}, {3, 2560, 1440, 3}, {4, 3840, 2100, 4},
                           {4, 1024, 740, 1},  {1, 3840, 2100, 1}, {2, 1280, 959, 1},  {2, 600, 400, 1}};
     for (const Case& c : cases) {

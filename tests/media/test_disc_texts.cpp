@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text_encoding.h"
+#include "pc/bios.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(DiscTexts, TagsAndCdTextAsTheyComeBecomeShiftJis) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> said;
-        DiscTexts texts = disc_texts_in_sjis({c.in, "", {}}, "d", &said);
+        DiscTexts texts = disc_texts_in_sjis({c.in, "", {}}, "d", utf8_to_sjis, &said);
         EXPECT_EQ(texts.title, c.out) << c.name;
         EXPECT_EQ(said, c.said) << c.name;
     }
@@ -41,7 +42,7 @@ TEST(DiscTexts, TagsAndCdTextAsTheyComeBecomeShiftJis) {
 // A track title left out leaves no entry: the track keeps its default.
 TEST(DiscTexts, TrackTitlesLeftOutHaveNoEntry) {
     std::vector<std::string> said;
-    DiscTexts texts = disc_texts_in_sjis({"", "", {{1, "one"}, {2, "  "}, {3, "\x01"}}}, "d", &said);
+    DiscTexts texts = disc_texts_in_sjis({"", "", {{1, "one"}, {2, "  "}, {3, "\x01"}}}, "d", utf8_to_sjis, &said);
     EXPECT_EQ(texts.track_titles, (std::map<int, std::string>{{1, "one"}}));
     EXPECT_EQ(said.size(), 1u);
 }

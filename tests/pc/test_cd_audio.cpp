@@ -11,6 +11,7 @@
 #include "pc/cdrom.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
+#include "pc/meter_rest.h"
 #include "pc/sb16.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
@@ -121,20 +122,20 @@ TEST_F(CdAudio, TheCardHearsTheDiscWhenTheOutputIsOff) {
 // from the end of a play or its stop on, never while a play sounds.
 TEST_F(CdAudio, TheCardKnowsWhenTheLineStaysSilent) {
     boot("off");
-    EXPECT_TRUE(sb16_hears_silence_from(clock_now_us()));
+    EXPECT_TRUE(meter_input_rests_from(clock_now_us()));
     const uint64_t began = clock_now_us();
     cdrom_play(0, 75);  // one second
-    EXPECT_FALSE(sb16_hears_silence_from(began));
-    EXPECT_FALSE(sb16_hears_silence_from(began + 999'000));
-    EXPECT_TRUE(sb16_hears_silence_from(began + 1'000'000));
+    EXPECT_FALSE(meter_input_rests_from(began));
+    EXPECT_FALSE(meter_input_rests_from(began + 999'000));
+    EXPECT_TRUE(meter_input_rests_from(began + 1'000'000));
     clock_sleep_us(300'000);
     const uint64_t stopped = clock_now_us();
     cdrom_stop();
-    EXPECT_FALSE(sb16_hears_silence_from(stopped - 100));
-    EXPECT_TRUE(sb16_hears_silence_from(stopped));
+    EXPECT_FALSE(meter_input_rests_from(stopped - 100));
+    EXPECT_TRUE(meter_input_rests_from(stopped));
     clock_sleep_us(100'000);
     cdrom_play(kTrackSectors, kTrackSectors);
-    EXPECT_FALSE(sb16_hears_silence_from(clock_now_us()));
+    EXPECT_FALSE(meter_input_rests_from(clock_now_us()));
 }
 
 // A play that replaces another is heard from its own first sector at once.

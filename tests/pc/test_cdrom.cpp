@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "pc/cdrom_testing.h"
 #include "pc/clock.h"
 #include "media/cue_sheet.h"
 #include "media/disc_image.h"
@@ -363,3 +364,100 @@ TEST_F(Drive, WhatCannotBeLoadedLeavesTheDriveEmptyWithOneLine) {
 }
 
 }  // namespace
+
+// A real drive, its mechanics played by the test: the disc in it is one of
+// two images, its tray stands open or closed, and the drive remembers a
+// change until it is looked at, as a drive's media-change state does.
+struct HandOnTheDrive {
+    std::string disc;  // the image "in" the drive; empty: none
+    bool tray_open = false;
+    bool changed = false;
+    int opened_by_program = 0, closed_by_program = 0;
+};
+HandOnTheDrive hand;
+
+std::unique_ptr<DiscSource> read_fake_drive(const std::string&, std::string* problem) {
+    if (hand.disc.empty() || hand.tray_open) {
+        *problem = "no disc";
+        return nullptr;
+    }
+    std::vector<std::string> problems;
+    return open_disc_image(hand.disc, &problems);
+}
+bool look_at_fake_drive(const std::string&, DriveLook* look) {
+    look->tray_open = hand.tray_open;
+    look->disc_changed = std::exchange(hand.changed, false);
+    return true;
+}
+bool open_fake_tray(const std::string&, std::string*) {
+    ++hand.opened_by_program;
+    hand.tray_open = hand.changed = true;
+    return true;
+}
+bool close_fake_tray(const std::string&, std::string*) {
+    ++hand.closed_by_program;
+    hand.tray_open = false;
+    hand.changed = true;
+    return true;
+}
+
+class RealDrive : public testing::Test {
+protected:
+    void SetUp() override {
+        machine_boot_for_tests();
+        first_ = make_silent_disc(".", "first", 3, 750);
+        second_ = make_silent_disc(".", "second", 5, 100);
+        hand = {.disc = first_};
+        cdrom_set_drive_mechanics({read_fake_drive, look_at_fake_drive, open_fake_tray, close_fake_tray});
+        cdrom_load("/dev/null");  // a character device: the drive
+    }
+    static size_t tracks() { return cdrom_toc() ? cdrom_toc()->tracks.size() : 0; }
+    static void wait_ms(uint64_t ms) { clock_sleep_us(ms * 1000); }
+
+    ScratchDir dir_;
+    std::string first_, second_;
+};
+
+// A disc swapped under a closed tray (a slot-loading drive, or a swap
+// between two looks) passes through the empty drive like an inserted disc;
+// the drive's own eject button opens the tray; a tray pushed in by hand
+// loads what it holds. Nothing waits for the program's eject.
+TEST_F(RealDrive, ADiscChangedByHandIsNoticedWithinASecond) {
+    ASSERT_EQ(tracks(), 3u);
+    hand.disc = second_;
+    hand.changed = true;
+    wait_ms(1100);
+    EXPECT_EQ(cdrom_disc_info(), nullptr) << "the system sees the old disc go";
+    EXPECT_EQ(cdrom_disc_info() ? cdrom_disc_info()->tracks.size() : 0, 5u);
+
+    hand.tray_open = hand.changed = true;
+    wait_ms(1100);
+    EXPECT_TRUE(cdrom_tray_open());
+    EXPECT_EQ(tracks(), 0u);
+    hand.disc = first_;
+    hand.tray_open = false;
+    wait_ms(1100);
+    EXPECT_FALSE(cdrom_tray_open());
+    EXPECT_EQ(tracks(), 3u);
+    EXPECT_EQ(hand.opened_by_program + hand.closed_by_program, 0);
+}
+
+// The program's eject opens the real tray, and its close closes it; an
+// image inserted meanwhile leaves the real tray alone.
+TEST_F(RealDrive, TheProgramsEjectAndCloseMoveTheRealTray) {
+    cdrom_play(0, 750);
+    cdrom_eject();
+    EXPECT_EQ(hand.opened_by_program, 1);
+    EXPECT_TRUE(cdrom_tray_open());
+    EXPECT_FALSE(cdrom_playing());
+    wait_ms(1100);
+    EXPECT_TRUE(cdrom_tray_open()) << "the tray the program opened stays open";
+    cdrom_close_tray();
+    EXPECT_EQ(hand.closed_by_program, 1);
+    EXPECT_EQ(tracks(), 3u);
+
+    cdrom_insert(second_.c_str());
+    EXPECT_EQ(cdrom_disc_info(), nullptr);
+    EXPECT_EQ(cdrom_disc_info() ? cdrom_disc_info()->tracks.size() : 0, 5u);
+    EXPECT_EQ(hand.opened_by_program + hand.closed_by_program, 2);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "pc/clock.h"
@@ -172,6 +173,31 @@ TEST_F(Card, MixerKeepsTheTopFiveBitsOfTheCdVolume) {
     EXPECT_EQ(right, 0);
     mixer(0x30, 0x5A);  // another register keeps its byte
     EXPECT_EQ(read_mixer(0x30), 0x5A);
+}
+
+// The speakers hear the CD through the card's mixer: the card tells the
+// line's level when it is wired, at each write of the CD volume, and full
+// once the machine has no card.
+std::vector<std::pair<double, double>> line_levels;
+void record_line_level(double left, double right) { line_levels.emplace_back(left, right); }
+
+TEST_F(Card, TheSpeakersHearTheCdAtTheMixersCdVolume) {
+    line_levels.clear();
+    mixer(0x36, 0xE0);  // level 28 before the line is wired
+    sb16_set_cd_line_level(record_line_level);
+    mixer(0x37, 0x00);
+    mixer(0x30, 0x00);  // another register leaves the line alone
+    setenv("VELCORA_SB", "off", 1);
+    sound_machine_boot();
+    sb16_set_cd_line_level(nullptr);
+    unsetenv("VELCORA_SB");
+    const double level_28 = sb16_level_gain(28), level_0 = sb16_level_gain(0);
+    const std::vector<std::pair<double, double>> expected = {
+        {level_28, 1.0},
+        {level_28, level_0},
+        {1.0, 1.0},
+    };
+    EXPECT_EQ(line_levels, expected);
 }
 
 TEST_F(Card, TheInterruptLineStaysUpUntilTheStatusPortIsRead) {

@@ -16,6 +16,7 @@
 #include "pc/dpmi.h"
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/meter_rest.h"
 #include "pc/sb16.h"
 #include "sound/sb.h"
 #include "sound/vo.h"

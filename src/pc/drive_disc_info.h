@@ -1,0 +1,23 @@
+#pragma once
+// What the drive knows of the disc in it besides its table of contents, for
+// a program that shows a disc its library does not know: the texts the disc
+// carries, the lyrics beside its tracks' files, the name of its sheet or
+// folder. A service of this machine's drive, which reads its discs from the
+// host's files; none of it is there with the tray open or no disc.
+#include <map>
+#include <string>
+
+#include "media/disc_source.h"
+#include "media/lrc_beside.h"
+
+// The disc's texts (CD-Text of a sheet or a pressed disc, tags of an album's
+// files) in Shift-JIS, as disc_texts_in_sjis makes them, with a line on
+// stderr for each text left out or cut and one counting the characters
+// shown as "?".
+DiscTexts drive_disc_texts();
+// The LRC file beside each track's file (lrc_beside.h), with a line on
+// stderr for each one passed over.
+std::map<int, LrcFile> drive_disc_lyrics();
+// The base name of the disc's sheet or album folder; empty for a drive's
+// disc.
+std::string drive_disc_name();

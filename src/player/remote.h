@@ -1,0 +1,19 @@
+#pragma once
+// The remote control on the control panel: the media keys' and the
+// desktop's media controls' commands act as clicks on the panel's buttons
+// (desktop/media_remote.h), and the desktop's controls are told what the
+// panel shows. The panel's poll (IntCD) calls it.
+
+// The remote as the program starts it: it ages commands on the machine's
+// clock, offers the desktop's controls on the real clock only, and reads the
+// program's Shift-JIS texts for the bus.
+void remote_attach_to_machine();
+
+// Takes the oldest command waiting, if any, and acts on it: a click on its
+// button, which then shows pressed for a moment; a seek is the position bar's.
+void remote_serve();
+// Releases a button a command pressed, at the second poll since.
+void remote_release_press();
+// Tells the desktop's media controls what the panel shows: the track of the
+// time display with its title, the disc's title and artist.
+void remote_publish();

@@ -1,0 +1,140 @@
+// The player's window on a native Wayland compositor: weston on its X11
+// backend over a private Xvfb (weston's headless backend offers no seat, and
+// SDL's Wayland driver does not start without one), the player told to use
+// SDL's Wayland driver and given no X display of its own. The client side
+// of the protocol (WAYLAND_DEBUG) shows the window made and its picture
+// handed over. Skipped, saying why, where no compositor can start.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <map>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "e2e/support_run.h"
+#include "scratch_dir.h"
+#include "test_discs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool on_path(const char* program) {
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A child process started with `argv`, its output into `log`, ended (TERM)
+// when this object goes.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const fs::path& log, const std::map<std::string, std::string>& env,
+          int keep_fd = -1) {
+        pid_ = fork();
+        if (pid_ != 0) return;
+        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        FILE* out = std::fopen(log.c_str(), "w");
+        if (out) {
+            dup2(fileno(out), 1);
+            dup2(fileno(out), 2);
+        }
+        std::vector<char*> args;
+        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        for (int fd = 3; fd < 256; ++fd) {
+            if (fd != keep_fd) close(fd);
+        }
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    ~Child() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Xvfb on a display of its choosing, and weston on it, serving `socket` in
+// `runtime`. ready() is false (with why()) when either did not come up.
+class WaylandDesktop {
+public:
+    WaylandDesktop(const fs::path& folder) : runtime_(folder / "runtime") {
+        fs::create_directories(runtime_);
+        fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
+        int fds[2];
+        if (pipe(fds) != 0) {
+            why_ = "no pipe for Xvfb's display number";
+            return;
+        }
+        xvfb_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                               "1600x1200x24", "-nolisten", "tcp"},
+                      folder / "xvfb.log", std::map<std::string, std::string>{}, fds[1]);
+        close(fds[1]);
+        char number[16] = {};
+        const ssize_t got = read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        if (got <= 0) {
+            why_ = "Xvfb did not start";
+            return;
+        }
+        const std::string display = ":" + std::string(number, size_t(got - (number[got - 1] == '\n')));
+        weston_.emplace(std::vector<std::string>{"weston", "--backend=x11-backend.so", "--socket=" + kSocket,
+                                                 "--width=1280", "--height=1024", "--no-config"},
+                        folder / "weston.log",
+                        std::map<std::string, std::string>{{"DISPLAY", display},
+                                                           {"XDG_RUNTIME_DIR", runtime_.string()}});
+        for (int i = 0; i < 200 && !fs::exists(runtime_ / kSocket); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!fs::exists(runtime_ / kSocket)) why_ = "weston did not start: " + read_host_file((folder / "weston.log").string());
+    }
+    bool ready() const { return why_.empty(); }
+    const std::string& why() const { return why_; }
+    const fs::path& runtime() const { return runtime_; }
+    inline static const std::string kSocket = "velcora-test-0";
+
+private:
+    fs::path runtime_;
+    std::string why_;
+    std::optional<Child> xvfb_;
+    std::optional<Child> weston_;
+};
+
+}  // namespace
+
+TEST(Wayland, TheWindowOpensOnANativeCompositorAndShowsThePicture) {
+    if (!on_path("Xvfb") || !on_path("weston")) GTEST_SKIP() << "needs Xvfb and weston to start a compositor";
+    TestFolder folder;
+    WaylandDesktop desktop(folder.path().parent_path());
+    if (!desktop.ready()) GTEST_SKIP() << desktop.why();
+    const std::string sheet = make_test_disc(folder.path().string(), "album", {{.sectors = 750}});
+
+    const RunSpec job{.program = "velcora",
+                      .env = {{"VELCORA_DISPLAY", "window"},
+                              {"VELCORA_CD", sheet},
+                              {"SDL_VIDEODRIVER", "wayland"},
+                              {"DISPLAY", ""},
+                              {"WAYLAND_DISPLAY", WaylandDesktop::kSocket},
+                              {"XDG_RUNTIME_DIR", desktop.runtime().string()},
+                              {"WAYLAND_DEBUG", "client"}},
+                      .script = "wait 2000\nkey 27\n"};
+    const RunResult run = run_program(folder, job);
+    ASSERT_EQ(run.exit_status, 0) << run.describe().substr(0, 2000);
+    EXPECT_EQ(run.err.find("cannot open a window"), std::string::npos);
+    EXPECT_NE(run.err.find("xdg_toplevel"), std::string::npos) << "no window was made";
+    EXPECT_NE(run.err.find("set_title(\"Velcora"), std::string::npos);
+    EXPECT_NE(run.err.find("wl_surface@"), std::string::npos);
+    EXPECT_NE(run.err.find(".attach("), std::string::npos) << "no picture was handed to the compositor";
+}
