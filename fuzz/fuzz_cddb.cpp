@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [track, title] : found.track_titles) {
         fuzz_check(track >= 1 && track <= 99, "a title belongs to a track of a CD");
         fuzz_check(valid_utf8(title), "titles are UTF-8");
+        fuzz_check(!has_control_characters(title), "no title breaks a line");
     }
     return 0;
 }

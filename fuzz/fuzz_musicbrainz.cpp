@@ -1,5 +1,6 @@
 // MusicBrainz's disc ID answers: any text gives a release of this disc or
 // none, its track numbers on the disc.
+#include "base/text_encoding.h"
 #include "desktop/lookup_parse.h"
 #include "fuzz_support.h"
 
@@ -10,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [track, title] : found.track_titles) {
         fuzz_check(track >= disc.first_track && track < disc.first_track + 99, "a title belongs to a track of a CD");
         fuzz_check(!title.empty(), "a track without a title has no entry");
+        fuzz_check(!has_control_characters(title), "no title breaks a line");
     }
     return 0;
 }

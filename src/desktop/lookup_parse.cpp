@@ -1,5 +1,6 @@
 #include "desktop/lookup_parse.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,25 @@
 namespace {
 
 using nlohmann::json;
+
+// A text of an answer as the library can hold it: up to a NUL, without the
+// blanks around it; a text with control characters (a line break would
+// break the library's lines) is left out whole, as the disc's own are.
+std::string fit(std::string text) {
+    text.resize(std::min(text.size(), text.find('\0')));
+    const size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return {};
+    text = text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+    return has_control_characters(text) ? std::string() : text;
+}
+
+void fit_all(FoundDisc* found) {
+    for (std::string* text : {&found->title, &found->artist, &found->label, &found->date}) *text = fit(*text);
+    for (auto it = found->track_titles.begin(); it != found->track_titles.end();) {
+        it->second = fit(it->second);
+        it = it->second.empty() ? found->track_titles.erase(it) : std::next(it);
+    }
+}
 
 // The answer as JSON, or a discarded value; parsing never throws.
 json parse(std::string_view text) { return json::parse(text.begin(), text.end(), nullptr, false); }
@@ -138,6 +158,7 @@ ReleaseFound musicbrainz_release(std::string_view text, const DiscFacts& disc, F
     if (chosen == nullptr) return ReleaseFound::none;
     *found = {};
     fill_from(*chosen, *chosen_medium, disc, found);
+    fit_all(found);
     return ReleaseFound::found;
 }
 
@@ -178,6 +199,7 @@ bool cddb_entry(std::string_view reply, int first_track, FoundDisc* found) {
         if (error != std::errc() || end != key.data() + key.size() || n < 0 || n > 98) continue;
         found->track_titles[first_track + n] = as_utf8(value);
     }
+    fit_all(found);
     return true;
 }
 

@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-// A disc as a service describes it, in UTF-8. A text the service does not
-// give is empty; a track without a title has no entry.
+// A disc as a service describes it, in UTF-8, each text without the blanks
+// around it. A text the service does not give, or one holding control
+// characters, is empty; a track without a title has no entry.
 struct FoundDisc {
     std::string title;
     std::string artist;

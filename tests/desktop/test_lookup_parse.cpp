@@ -113,6 +113,24 @@ TEST(LookupParse, MusicBrainzBrokenAnswersFindNothing) {
     EXPECT_EQ(found.track_titles, (std::map<int, std::string>{{1, "From recording"}}));
 }
 
+// Texts as the library can hold them: the blanks around them go; one with
+// a line break or another control character (which would break the
+// library's lines) is left out, as the disc's own texts are.
+TEST(LookupParse, TextsWithControlCharactersAreLeftOut) {
+    AnswerRelease r = release("r", "US", {"  Padded  ", "Two\r\n##", "Three\x01", "\xc2\x85Next line"});
+    r.title = "Title\nInjected";
+    r.label = " Label ";
+    FoundDisc found;
+    ASSERT_EQ(musicbrainz_release(musicbrainz_answer(kDiscId, {r}), facts(4), &found), ReleaseFound::found);
+    EXPECT_EQ(found.title, "");
+    EXPECT_EQ(found.label, "Label");
+    EXPECT_EQ(found.track_titles, (std::map<int, std::string>{{1, "Padded"}}));
+    ASSERT_TRUE(cddb_entry(cddb_read_reply("rock", "1", " A / B\x01", "", {"x\x7f", " y "}), 1, &found));
+    EXPECT_EQ(found.title, "");
+    EXPECT_EQ(found.artist, "A");
+    EXPECT_EQ(found.track_titles, (std::map<int, std::string>{{2, "y"}}));
+}
+
 TEST(LookupParse, CddbQueryRepliesAndEntries) {
     const struct {
         std::string reply;
