@@ -35,9 +35,10 @@
 #include "desktop/disc_id.h"
 #include "desktop/lookup_parse.h"
 
+// The texts are always looked up: a disc whose titles are all its own
+// still lacks its label and date.
 struct LookupRequest {
     LookupToc toc;
-    bool want_texts = true;   // the disc's titles came from neither its CD-Text nor its tags
     bool want_cover = true;   // the record names no picture
     bool want_lyrics = true;  // the record names no lyrics file
 };

@@ -180,15 +180,6 @@ void arrival_lookup_ask() {
     const DiscIds ids = disc_ids(request.toc);
     if (ids.musicbrainz.empty()) return;
     const DiscTexts carried = drive_disc_texts();
-    int lowest, highest;
-    CDL_GetDisk(&lowest, &highest);
-    bool all_carried = !carried.title.empty() && !carried.performer.empty();
-    for (int t = lowest; t <= highest && all_carried; ++t) {
-        if (!(CDL_List.track[t].control & kDataTrack) && !carried.track_titles.count(t)) all_carried = false;
-    }
-    // Every text is the disc's own: the look-up is still worth its label,
-    // date, cover and lyrics.
-    request.want_texts = !all_carried;
     request.want_cover = CDL_List.bmpfile[0] == '\0';
     request.want_lyrics = CDL_List.wrdfile[0] == '\0';
     if (!lookup_ask(request)) return;

@@ -119,14 +119,14 @@ TEST_F(Lookup, MusicBrainzCoverAndLyricsArriveInTurn) {
 TEST_F(Lookup, CoverFormats) {
     services.cover.body = png_of(two_colour_rgb(500, 400), 500, 400);
     start();
-    ASSERT_TRUE(lookup_ask({kToc, true, true, false}));
+    ASSERT_TRUE(lookup_ask({kToc, true, false}));
     std::vector<LookupAnswer> got = answers_until(LookupStage::cover);
     ASSERT_EQ(stages(got), (std::vector{LookupStage::texts, LookupStage::cover}));
     EXPECT_EQ(got[1].jacket.pixels.size(), 240u * 240u);
 
     services.cover.body = "GIF89a";
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(lookup_ask({kToc, true, true, false}));
+    ASSERT_TRUE(lookup_ask({kToc, true, false}));
     got = answers_until(LookupStage::cover, 1500ms);
     EXPECT_EQ(stages(got), (std::vector{LookupStage::texts}));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -147,7 +147,7 @@ TEST_F(Lookup, GnudbWhenMusicBrainzHasNothing) {
     start();
     for (const StandInReply& nothing : nothing_cases) {
         services.musicbrainz = nothing;
-        ASSERT_TRUE(lookup_ask({kToc, true, true, false}));
+        ASSERT_TRUE(lookup_ask({kToc, true, false}));
         const std::vector<LookupAnswer> got = answers_until(LookupStage::texts);
         ASSERT_EQ(stages(got), (std::vector{LookupStage::texts}));
         EXPECT_EQ(got[0].source, "gnudb");
@@ -219,7 +219,7 @@ TEST_F(Lookup, BusyOnceThenAnswered) {
     services.musicbrainz_first = {{503, "busy"}};
     start();
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(lookup_ask({kToc, true, false, false}));
+    ASSERT_TRUE(lookup_ask({kToc, false, false}));
     EXPECT_EQ(stages(answers_until(LookupStage::texts)), (std::vector{LookupStage::texts}));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     const auto asked = server->requests_to("/ws/2/");
@@ -249,7 +249,7 @@ TEST_F(Lookup, SlowServerHoldsNothingUp) {
     lookup_cancel();
     const LookupToc other{1, {0, 20000}, {}, 40000};
     services.musicbrainz.delay_ms = 0;
-    ASSERT_TRUE(lookup_ask({other, true, false, false}));
+    ASSERT_TRUE(lookup_ask({other, false, false}));
     lookup_stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
     LookupAnswer answer;
@@ -260,7 +260,7 @@ TEST_F(Lookup, SlowServerHoldsNothingUp) {
 // waiting to be taken.
 TEST_F(Lookup, CancelDropsWhatWaits) {
     start();
-    ASSERT_TRUE(lookup_ask({kToc, true, false, false}));
+    ASSERT_TRUE(lookup_ask({kToc, false, false}));
     std::this_thread::sleep_for(500ms);
     lookup_cancel();
     LookupAnswer answer;

@@ -22,6 +22,7 @@
 #include "player/cdlist.h"
 #include "player_window.h"
 #include "scratch_dir.h"
+#include "sound_files.h"
 #include "test_discs.h"
 
 namespace {
@@ -131,6 +132,38 @@ TEST_F(ArrivalLookup, UnknownDiscIsFilledSavedAndShown) {
     EXPECT_NE(wrd.find("Fog line"), std::string::npos) << wrd;
     EXPECT_NE(wrd.find(" 0: 1:00= 1\r\nTide line\r\n"), std::string::npos) << wrd;
     EXPECT_NE(wrd.find(" 6:41:00= 1\r\nFog line\r\n"), std::string::npos) << wrd;
+}
+
+// Sheets and folders alike are asked for by the table the drive reports:
+// libdiscid's ID of its offsets with the 2 s lead-in, an enhanced CD's data
+// track left out with its session gap.
+void expect_asked_by_table(const StandInServer& server) {
+    const DiscToc& toc = *cdrom_toc();
+    size_t audio = toc.tracks.size();
+    while (toc.tracks[audio - 1].control & kControlData) --audio;
+    int offsets[100] = {};
+    offsets[0] = (audio == toc.tracks.size() ? toc.leadout : toc.tracks[audio].start - 11400) + 150;
+    for (size_t i = 0; i < audio; ++i) offsets[i + 1] = toc.tracks[i].start + 150;
+    DiscId* expected = discid_new();
+    ASSERT_TRUE(discid_put(expected, 1, int(audio), offsets));
+    EXPECT_EQ(server.requests()[0].path(), std::string("/ws/2/discid/") + discid_get_id(expected));
+    discid_free(expected);
+}
+
+TEST_F(ArrivalLookup, AnEnhancedCdIsAskedForByItsAudio) {
+    start_services();
+    arrive(make_test_disc(".", "enhanced", {{15000}, {15000}, {9000, true}}));
+    ASSERT_TRUE(poll_until([this] { return !server->requests().empty(); }));
+    expect_asked_by_table(*server);
+}
+
+TEST_F(ArrivalLookup, AFolderIsAskedForByItsTable) {
+    start_services();
+    std::filesystem::create_directory("album");
+    for (int t = 1; t <= 2; ++t) ASSERT_TRUE(write_sound_file("album/" + std::to_string(t) + ".flac", {.frames = 44100 * 3}));
+    arrive("album");
+    ASSERT_TRUE(poll_until([this] { return !server->requests().empty(); }));
+    expect_asked_by_table(*server);
 }
 
 // Japanese as Shift-JIS, what Shift-JIS lacks as "?" with one line saying
