@@ -23,11 +23,14 @@
 //                  disc. The worker wakes the host's wait when it has
 //                  something, so it is taken at the next poll.
 //   lookup_stop    at the end of the program: cancels and ends the worker,
-//                  at once whatever a server is doing.
+//                  at once whatever a server is doing; nothing is asked
+//                  after it.
+// The worker starts at the first ask. Answers of a cancelled look-up that
+// were already waiting are dropped with it.
 // A failure (no network, refused, timed out, a 503 twice, a cut, malformed or
 // huge answer) gives one line on stderr for the look-up at most, and
-// nothing arrives of what failed.
-#include <cstdint>
+// nothing arrives of what failed. A transfer gives up after 10 s without a
+// connection or 30 s in all; answers are capped at 4 MiB.
 #include <map>
 #include <string>
 
