@@ -40,14 +40,12 @@ RecordTexts record_texts() {
     return texts;
 }
 
-// The look-up asked for the disc in the drive: its ID, the texts the
-// disc carries itself (which no answer replaces), and the record as it
-// stood after the last change of ours, which tells the user's changes.
+// The look-up asked for the disc in the drive: its IDs, and the record as
+// it stood after the last change of ours, which tells the user's changes.
 struct Asked {
     std::string disc_id;
-    DiscTexts carried;
-    RecordTexts record;
     std::string cddb_id;
+    RecordTexts record;
 };
 std::optional<Asked> asked;
 
@@ -104,14 +102,18 @@ void take_texts(const LookupAnswer& answer) {
     if (!asked) return;
     Sjis sjis;
     const FoundDisc& found = answer.found;
-    if (asked->carried.title.empty()) set_field(CDL_SetTitle, sjis(found.title), kCdlTextBytes);
-    if (asked->carried.performer.empty()) set_field(CDL_SetArtist, sjis(found.artist), kCdlTextBytes);
+    // Only the defaults are replaced: a text the disc carries (its CD-Text,
+    // its tags) stays.
+    if (std::strcmp(CDL_List.title, DE_Title) == 0) set_field(CDL_SetTitle, sjis(found.title), kCdlTextBytes);
+    if (std::strcmp(CDL_List.artist, DE_Artist) == 0) set_field(CDL_SetArtist, sjis(found.artist), kCdlTextBytes);
     if (CDL_List.vender[0] == '\0') set_field(CDL_SetRecordVender, sjis(found.label), kCdlTextBytes);
     // The date as the service writes it, "2001-05-23", fills the ten bytes.
     if (CDL_List.calender[0] == '\0') set_field(CDL_SetCalender, sjis(found.date.substr(0, 10)), kCdlCalenderBytes);
     for (const auto& [t, title] : found.track_titles) {
         if (t < CDL_List.lowest || t > CDL_List.highest || t >= kCdlTracks) continue;
-        if (CDL_List.track[t].control & kDataTrack || asked->carried.track_titles.count(t)) continue;
+        char default_text[kCdlTrackTextBytes + 1];
+        CDL_DefaultTrackText(t, default_text);
+        if (CDL_List.track[t].control & kDataTrack || std::strcmp(CDL_List.track[t].text, default_text) != 0) continue;
         std::string text = sjis(title);
         if (text.empty()) continue;
         text.resize(std::max(text.size(), size_t(kCdlTrackTextBytes)) + 1, '\0');
@@ -179,11 +181,10 @@ void arrival_lookup_ask() {
     request.toc = drive_toc();
     const DiscIds ids = disc_ids(request.toc);
     if (ids.musicbrainz.empty()) return;
-    const DiscTexts carried = drive_disc_texts();
     request.want_cover = CDL_List.bmpfile[0] == '\0';
     request.want_lyrics = CDL_List.wrdfile[0] == '\0';
     if (!lookup_ask(request)) return;
-    asked = Asked{ids.musicbrainz, carried, record_texts(), ids.cddb};
+    asked = Asked{ids.musicbrainz, ids.cddb, record_texts()};
 }
 
 void arrival_lookup_poll() {

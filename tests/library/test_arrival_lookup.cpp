@@ -176,7 +176,7 @@ TEST_F(ArrivalLookup, JapaneseTextsAndTheDiscsOwnTexts) {
     std::string text = read_host_file(sheet);
     const std::string third = "  TRACK 03 AUDIO\n";
     text.insert(text.find(third) + third.size(), "    TITLE \"Own third\"\n");
-    write_host_file(sheet, "PERFORMER \"Own Band\"\n" + text);
+    write_host_file(sheet, "PERFORMER \"Own B\xc3\xa4nd\"\n" + text);
     testing::internal::CaptureStderr();
     arrive(sheet);
     const bool filled = poll_until([] { return library_holds("Lantern"); });
@@ -184,12 +184,19 @@ TEST_F(ArrivalLookup, JapaneseTextsAndTheDiscsOwnTexts) {
     ASSERT_TRUE(filled) << read_host_file("tond.cdl");
     const std::string library = read_host_file("tond.cdl");
     EXPECT_NE(library.find(field(kKanjiSjis + " Album", 42)), std::string::npos) << library;
-    EXPECT_NE(library.find(field("Own Band", 42)), std::string::npos) << library;
+    EXPECT_NE(library.find(field("Own B?nd", 42)), std::string::npos) << library;
     EXPECT_NE(library.find(field(kKanjiSjis, 42)), std::string::npos);
     EXPECT_NE(library.find(field("Caf?", 42)), std::string::npos);
     EXPECT_NE(library.find(field("Own third", 42)), std::string::npos);
     EXPECT_EQ(library.find("Mira Solen"), std::string::npos);
-    EXPECT_EQ(said, "look-up: 1 character of MusicBrainz's texts that Shift-JIS lacks shows as \"?\"\n");
+    // The disc's own "?" is told once, as it arrives; the answer's once.
+    const std::string own = "1 character of the disc's texts that Shift-JIS lacks shows as \"?\"\n";
+    const size_t at = said.find(own);
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(own, at + 1), std::string::npos) << said;
+    EXPECT_NE(said.find("look-up: 1 character of MusicBrainz's texts that Shift-JIS lacks shows as \"?\"\n"),
+              std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
 }
 
 // A disc the library knows, LOOKUP=NO, VELCORA_LOOKUP=off: nothing is
