@@ -248,7 +248,6 @@ TEST_F(Lookup, SlowServerHoldsNothingUp) {
     const auto before = std::chrono::steady_clock::now();
     lookup_cancel();
     const LookupToc other{1, {0, 20000}, {}, 40000};
-    services.musicbrainz.delay_ms = 0;
     ASSERT_TRUE(lookup_ask({other, false, false}));
     lookup_stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
