@@ -24,8 +24,10 @@
 
 #include "pc/cdrom.h"
 #include "pc/clock.h"
+#include "pc/clock_testing.h"
 #include "host/live_audio.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "pc/sb16.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "cd/cdplay.h"
 #include "pc/cdrom.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 
 namespace {
 

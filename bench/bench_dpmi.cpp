@@ -4,6 +4,7 @@
 
 #include "pc/bios.h"
 #include "pc/clock.h"
+#include "pc/clock_testing.h"
 #include "pc/dpmi.h"
 
 namespace {

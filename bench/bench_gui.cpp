@@ -8,6 +8,7 @@
 #include "gui/icons.h"
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "pc/dpmi.h"
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 
 namespace {
 

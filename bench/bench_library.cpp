@@ -31,6 +31,7 @@
 #include "library/cdlfile.h"
 #include "pc/cdrom.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "player/cdlist.h"
 
 extern char** environ;

@@ -16,6 +16,7 @@
 #include "library/wl.h"
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "pc/cdrom.h"
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "player/cdlist.h"
 #include "player/lh.h"
 #include "player/prog.h"

@@ -10,8 +10,10 @@
 
 #include "base/tok.h"
 #include "pc/clock.h"
+#include "pc/clock_testing.h"
 #include "pc/cpu.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "pc/sb16.h"
 #include "sound/sb.h"
 

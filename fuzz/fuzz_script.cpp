@@ -4,6 +4,7 @@
 
 #include "fuzz_support.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "host/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

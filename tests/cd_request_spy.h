@@ -11,6 +11,7 @@
 #include "pc/cdrom.h"
 #include "pc/dpmi.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 
 struct SentRequest {
     RealModeRegs regs;

@@ -11,6 +11,7 @@
 #include "pc/cdrom.h"
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "player/cdctrl.h"
 #include "player/remote.h"
 

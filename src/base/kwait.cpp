@@ -1,4 +1,5 @@
 #include "base/kwait.h"
+#include "base/kwait_testing.h"
 
 #include <cstdint>
 

@@ -7,8 +7,3 @@
 void k_wait(int mode);
 // True once k_wait(0) has measured the delay.
 bool k_wait_calibrated();
-
-// Test seam for fuzzing, where each input would otherwise pay for the tens
-// of thousands of tick reads of a calibration: from now on k_wait(0)
-// measures nothing and k_wait(1) returns at once. The program never calls it.
-void k_wait_skip_calibration();

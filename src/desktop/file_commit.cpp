@@ -1,4 +1,5 @@
 #include "desktop/file_commit.h"
+#include "desktop/file_commit_testing.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -8,7 +8,6 @@
 // finished from at the next start. Mode and owner stay the old file's. A
 // failure anywhere leaves the old file as it was. Paths are the host's (a
 // program on the machine maps its DOS names with dosfs_host_path first).
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -32,22 +31,3 @@ bool append_file_bytes(FILE* from, uint64_t offset, uint64_t length, FILE* to);
 // that was cut short is finished, and the unique work files of
 // `path` and `backup_path` that no running program owns are removed.
 void recover_replaced_file(const char* path, const char* backup_path);
-
-// Off: nothing is committed to the disk (no fsync), for fuzzers, which
-// replace files thousands of times a second. On at start.
-void file_commit_set_sync(bool on);
-
-// The size of the buffer a new text is written through and of the chunks
-// a copy takes (1 MiB at start). Fuzzers, which replace small files
-// thousands of times a second, take a few KiB: a large buffer costs its
-// pages at every replacement.
-void file_commit_set_buffer_bytes(size_t bytes);
-
-// Test seam for disk faults. Before each step above that changes the disk
-// (a flush of written text, a kernel copy (a chunk of one), a commit, a rename, the backup's
-// link and rename) the hook, if set, is asked with the step's name; when it
-// answers false the step fails as if the disk had refused it, with the errno
-// the hook set. Tests use it to fail or kill a save at every step in turn;
-// the program sets none.
-using DiskStepHook = bool (*)(const char* step);
-void set_disk_step_hook(DiskStepHook hook);

@@ -1,4 +1,5 @@
 #include "media/disc_device.h"
+#include "media/disc_device_testing.h"
 
 #include <cdio/cdio.h>
 #include <cdio/cdtext.h>

@@ -26,10 +26,3 @@ bool disc_device_look(const std::string& device, DriveLook* look);
 // the drive refuses (a tray locked, a drive without a motor).
 bool disc_device_open_tray(const std::string& device, std::string* problem);
 bool disc_device_close_tray(const std::string& device, std::string* problem);
-
-// The same reading of a disc, done on a disc image in place of a drive: a
-// BIN with a CUE sheet of the same name, a cdrdao TOC file or an NRG image,
-// read through libcdio's image drivers with the calls a drive gets. It lets
-// the drive's path (table of contents, CD-Text, paranoia reads) run without
-// a drive.
-std::unique_ptr<DiscSource> open_disc_device_image(const std::string& image, std::string* problem);

@@ -1,4 +1,5 @@
 #include "pc/bios.h"
+#include "pc/bios_testing.h"
 
 #include <deque>
 

@@ -37,10 +37,6 @@ void bios_set_video_mode(int mode);
 // empties, so a fast burst (a pasted text) loses nothing. Codes outside
 // 0-511 are dropped. Returns false for a dropped code.
 bool bios_key_push(int code);
-// Keys queued on the host side and not yet in the BIOS buffer.
-int bios_key_backlog();
-// Drops every queued and buffered key.
-void bios_key_clear();
 
 // The C library's keyboard calls on the BIOS buffer.
 int kbhit();

@@ -1,4 +1,5 @@
 #include "pc/calendar.h"
+#include "pc/calendar_testing.h"
 
 #include <cstdint>
 

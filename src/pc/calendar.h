@@ -10,6 +10,3 @@
 std::time_t calendar_now();
 // `t` broken down as the machine's local time; false when it cannot be.
 bool calendar_local(std::time_t t, std::tm* out);
-
-// The virtual clock's calendar time at the clock's 0 (tests).
-void calendar_set_origin(std::time_t origin);

@@ -1,4 +1,5 @@
 #include "pc/cd_audio.h"
+#include "pc/cd_audio_testing.h"
 
 #include <sndfile.h>
 

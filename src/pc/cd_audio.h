@@ -5,7 +5,6 @@
 // the level of the line it runs on (the sound card's mixer sets it), and is
 // there for the other devices of the machine to hear (the sound card's CD
 // input), whatever the output is.
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -36,11 +35,6 @@ void cd_audio_advance(uint64_t now_us);
 // takes it for the frames it writes next, the speakers for what they play
 // from now on. Main thread only.
 void cd_audio_set_line_level(double left_gain, double right_gain);
-
-// The drive's audio line: `frames` interleaved stereo frames from machine
-// sample `first`, for times up to the last play or stop (later plays are not
-// known yet). Silence where nothing played. Main thread only.
-void cd_audio_line(uint64_t first, size_t frames, int16_t* stereo);
 
 // Whether the line is silent from `us` on, as far as the plays made so far
 // go: only a later play sounds again. Main thread only.

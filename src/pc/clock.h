@@ -9,12 +9,8 @@
 // program spends time, so runs are deterministic.
 #include <cstdint>
 
-enum class ClockMode { real, simulated };
-
 // Reads VELCORA_CLOCK ("real" or "virtual"; default real) and starts the clock at 0.
 void clock_init();
-// Starts the clock at 0 in the given mode (tests).
-void clock_init(ClockMode mode);
 bool clock_is_virtual();
 
 // Microseconds since clock_init. Reading costs nothing.

@@ -1,4 +1,5 @@
 #include "pc/cpu.h"
+#include "pc/cpu_testing.h"
 
 #include <algorithm>
 

@@ -10,7 +10,6 @@
 // (dpmi_deliver_interrupt). Delivery clears the flag for the handler, as the
 // processor does on entry, and sets it again afterwards, as IRET does.
 #include <cstdint>
-#include <vector>
 
 // --- devices on the bus ----------------------------------------------------
 // A device decoding a range of ports. `context` is handed back on every access.
@@ -45,7 +44,6 @@ void outportb(uint16_t port, uint8_t value);
 // The interrupt flag (CLI / STI). Power-on state: interrupts allowed.
 void disable();
 void enable();
-bool cpu_interrupts_enabled();
 
 // The halt: lets time pass until the next device event is due, or at the
 // latest until the next BIOS timer tick (the timer interrupt wakes a halted
@@ -55,16 +53,3 @@ bool cpu_interrupts_enabled();
 // once). With interrupts disabled time still passes but nothing is
 // delivered, so a wait on a device never hangs the machine.
 void cpu_idle();
-
-// --- watching the bus (tests) ----------------------------------------------
-struct BusEvent {
-    enum Kind : uint8_t { in, out, interrupt };
-    Kind kind;
-    uint16_t port;  // the interrupt's vector for Kind::interrupt
-    uint8_t value;
-    bool operator==(const BusEvent&) const = default;
-};
-// Starts recording every port access and every delivered interrupt in order
-// (dropping an earlier record), or stops; the record stays readable.
-void cpu_record_bus(bool on);
-const std::vector<BusEvent>& cpu_bus_record();

@@ -1,4 +1,5 @@
 #include "pc/dosfs.h"
+#include "pc/dosfs_testing.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -21,5 +21,4 @@ long dos_filelength(FILE* file);
 
 int dos_remove(const char* dos_path);
 int dos_mkdir(const char* dos_path);
-int dos_rename(const char* from, const char* to);
 bool dos_exists(const char* dos_path);

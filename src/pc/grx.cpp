@@ -2,6 +2,7 @@
 // DAC, off-screen contexts, and block copies. Every primitive clips to its
 // context and combines each pixel with the colour's operator.
 #include "pc/grx.h"
+#include "pc/grx_testing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -232,7 +233,6 @@ void GrSetColor(int color, int red, int green, int blue) {
 }
 
 GrColor GrBlack() { return 0; }
-GrColor GrWhite() { return 15; }
 int GrMaxX() { return kScreenWidth - 1; }
 int GrMaxY() { return kScreenHeight - 1; }
 int GrScreenX() { return kScreenWidth; }

@@ -42,7 +42,6 @@ int GrSetMode(int mode, int width = kScreenWidth, int height = kScreenHeight, Gr
 // Palette entry from components 0-255; the DAC keeps their top 6 bits.
 void GrSetColor(int color, int red, int green, int blue);
 GrColor GrBlack();
-GrColor GrWhite();
 int GrMaxX();
 int GrMaxY();
 int GrScreenX();
@@ -50,7 +49,6 @@ int GrScreenY();
 
 void GrClearScreen(GrColor color);
 void GrPlot(int x, int y, GrColor color);
-GrColor GrPixel(int x, int y);
 void GrLine(int x1, int y1, int x2, int y2, GrColor color);
 void GrHLine(int x1, int x2, int y, GrColor color);
 void GrVLine(int x, int y1, int y2, GrColor color);

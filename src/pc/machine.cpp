@@ -1,10 +1,12 @@
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 
 #include <cstdlib>
 
 #include "pc/bios.h"
 #include "pc/cdrom.h"
 #include "pc/clock.h"
+#include "pc/clock_testing.h"
 #include "pc/dosv.h"
 #include "pc/dpmi.h"
 #include "host/host.h"

@@ -8,6 +8,3 @@
 // environment names (script, disc, WAV output, fonts) is read relative to
 // the folder it was started in, as are the paths in the script.
 void machine_boot(const char* window_title);
-// The machine tests run on: virtual clock, headless display, no script, and
-// no audio output unless VELCORA_AUDIO asks for one.
-void machine_boot_for_tests();

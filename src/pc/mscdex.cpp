@@ -1,4 +1,5 @@
 #include "pc/mscdex.h"
+#include "pc/mscdex_testing.h"
 
 #include <cctype>
 #include <cstdio>

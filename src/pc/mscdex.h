@@ -27,8 +27,6 @@ constexpr uint16_t kDefaultVersion = 0x0215;  // 2.21
 // Installs the extension on INT 2Fh with one drive letter, drive number
 // `drive` (0 = A:). Needs dpmi_init first.
 void mscdex_install(int drive);
-// The version 150Ch reports (tests of other versions).
-void mscdex_set_version(uint16_t version);
 
 // The drive number that VELCORA_CDLETTER names: a letter A-Z in either case;
 // unset gives D, anything else D with a line on stderr.

@@ -1,4 +1,5 @@
 #include "pc/pic.h"
+#include "pc/pic_testing.h"
 
 #include "pc/cpu.h"
 

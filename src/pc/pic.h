@@ -25,8 +25,3 @@ void pic_set_line(int line, bool high);
 // The processor's acknowledge: the vector of the request to deliver now
 // (moving it from pending to in service), or -1 when none may be delivered.
 int pic_acknowledge();
-
-// Register views (bit n = line n), for tests and debugging.
-uint8_t pic_mask();
-uint8_t pic_pending();
-uint8_t pic_in_service();

@@ -1,4 +1,5 @@
 #include "pc/sb16.h"
+#include "pc/sb16_testing.h"
 
 #include <algorithm>
 #include <array>

@@ -75,9 +75,3 @@ void sb16_set_cd_line_level(Sb16CdLineLevel level);
 void sb16_cd_volume(int* left, int* right);
 // The linear gain of a mixer level: 2 dB a step, 31 = 1.0, 0 = -62 dB.
 double sb16_level_gain(int level);
-
-// The card's output: `count` unsigned 8-bit mono samples that the DSP plays
-// from `start_us` on, one every `period_us` (silence is 128).
-using Sb16OutputSink = void (*)(uint64_t start_us, uint32_t period_us, const uint8_t* samples,
-                                int count);
-void sb16_set_output_sink(Sb16OutputSink sink);

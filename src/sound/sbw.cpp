@@ -1,4 +1,5 @@
 #include "sound/sbw.h"
+#include "sound/sbw_testing.h"
 
 #include <algorithm>
 #include <cstdint>

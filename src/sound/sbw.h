@@ -24,8 +24,3 @@ int ksb_intr();
 bool ksb_at_rest();
 // Shutdown when SB is "YES": releases the driver.
 void ksb_end();
-
-// Sees every sample ksb_intr draws, for the driver's tests, which check the
-// interrupt's calls without reading the screen. nullptr (the start) for none.
-using MeterWatch = void (*)(unsigned char sample);
-void ksb_watch(MeterWatch watch);

@@ -7,7 +7,9 @@
 
 #include "pc/cdrom.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "pc/mscdex.h"
+#include "pc/mscdex_testing.h"
 
 namespace {
 

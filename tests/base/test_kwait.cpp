@@ -4,6 +4,7 @@
 #include "base/kwait.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "pc/dosfs.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -137,11 +137,11 @@ TEST_F(Requests, ResultRule) {
 }
 
 TEST_F(Requests, DriveStatusValues) {
-    EXPECT_EQ(___CD_ChkDrive(), 1);
+    EXPECT_EQ(___CD_ChkDrive(), kDriveAnswered);
     CD_Play(750, 2250);
-    EXPECT_EQ(___CD_ChkDrive(), 3);
+    EXPECT_EQ(___CD_ChkDrive(), kDrivePlaying);
     CD_Stop();
-    EXPECT_EQ(___CD_ChkDrive(), 1);
+    EXPECT_EQ(___CD_ChkDrive(), kDriveAnswered);
     CD_Eject();
     EXPECT_EQ(___CD_ChkDrive(), -1);
     // The refused device status leaves the 1 sent: the door reads open.
@@ -197,7 +197,7 @@ TEST_F(Requests, PollCache) {
     EXPECT_EQ(highest, 3);
     EXPECT_EQ(leadout, 2250);
     EXPECT_EQ(CD_Locate(), 825);
-    EXPECT_EQ(CD_ChkDrive(), 3);
+    EXPECT_EQ(CD_ChkDrive(), kDrivePlaying);
     EXPECT_EQ(spy.sent.size(), 4u) << "cached readers send nothing";
 
     CD_Eject();

@@ -2,6 +2,7 @@
 // hard links stay one file, mode and owner stay, work files are made
 // exclusively beside the real file, and a killed rewrite is tidied up.
 #include "desktop/file_commit.h"
+#include "desktop/file_commit_testing.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

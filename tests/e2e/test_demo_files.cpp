@@ -19,6 +19,7 @@
 #include "library/wrd.h"
 #include "pc/cdrom.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "player/cdlist.h"
 
 namespace {

@@ -10,16 +10,10 @@
 #include <thread>
 
 #include "e2e/support_player.h"
+#include "player_script.h"
 
 namespace {
 
-const char kStarted[] = "wait 4000\n";
-const char kTab[] = "key 9\nwait 300\n";
-const char kClickTitle[] = "click 200 281\nwait 300\n";
-const char kClickArtist[] = "click 520 281\nwait 300\n";
-const char kClearField[] = "key 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8\n";
-const char kConfirm[] = "key 13 13\nwait 300\n";
-const char kEsc[] = "key 27\n";
 // Long enough, on the virtual clock, for the test to send its signals even
 // on a loaded machine: an hour of the machine's time is seconds of the host's.
 const char kHold[] = "wait 3600000\n";
@@ -94,8 +88,8 @@ TEST_F(FilesAsKept, AFifoInPlaceOfAnyInputIsSaidSoAndTakenAsMissing) {
     const RunResult result = run_program(
         folder_, {.program = "velcora",
                   .env = {{"VELCORA_CD", make_silent_disc(folder_.path().string(), "disc", 3, 4500)}},
-                  .script = std::string(kStarted) + kTab + "click 514 329\nwait 300\ntype song\n" + kConfirm +
-                            "click 520 349\nwait 300\ntype pic\n" + kConfirm + kTab + kEsc,
+                  .script = std::string(kStarted) + kTab + kClickLyricsName + "type song\n" + kConfirm +
+                            kClickPictureName + "type pic\n" + kConfirm + kTab + kEsc,
                   .timeout_s = 30});
     ASSERT_EQ(result.exit_status, 0) << result.describe();
     for (const std::string input : inputs) {

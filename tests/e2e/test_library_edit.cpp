@@ -6,6 +6,7 @@
 #include <string>
 
 #include "e2e/support_player.h"
+#include "player_script.h"
 
 namespace {
 
@@ -13,17 +14,6 @@ constexpr int kTextColor = 9;
 constexpr int kEditModeColor = 4;
 constexpr int kPlayModeColor = 15;
 constexpr int kLyricsColor = 5;
-
-// Start-up (banner, fades) and the first poll, which reads the disc.
-const char kStarted[] = "wait 4000\n";
-const char kTab[] = "key 9\nwait 300\n";
-const char kClickTitle[] = "click 200 281\nwait 300\n";
-const char kClickLyricsName[] = "click 514 329\nwait 300\n";
-const char kClickCloseBox[] = "click 115 211\nwait 300\n";
-const char kClearField[] = "key 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8\n";
-// Enter ends the typing, the next Enter is the "O.K." button.
-const char kConfirm[] = "key 13 13\nwait 300\n";
-const char kEsc[] = "key 27\n";
 
 const std::string kNewTitleLine = "##\r\nMoanin" + std::string(36, ' ') + "\r\n";
 

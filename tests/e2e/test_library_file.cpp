@@ -6,15 +6,12 @@
 #include <string>
 
 #include "e2e/support_player.h"
+#include "player_script.h"
 
 namespace {
 
 constexpr int kLyricsColour = 5;
 
-// Start-up (banner, fades) and the first poll, which reads the disc.
-const char kStarted[] = "wait 4000\n";
-const char kTab[] = "key 9\nwait 300\n";
-const char kEsc[] = "key 27\n";
 
 std::string fill(std::string text, size_t width) {
     text.resize(width, ' ');

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "desktop/file_commit.h"
+#include "desktop/file_commit_testing.h"
 
 struct DiskFaults {
     int fail_at = 0;  // 1-based; 0: no step fails

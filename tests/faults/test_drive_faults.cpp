@@ -9,6 +9,7 @@
 
 #include "disk_faults.h"
 #include "pc/cd_audio.h"
+#include "pc/cd_audio_testing.h"
 #include "player/panel_machine.h"
 #include "pc/mscdex.h"
 

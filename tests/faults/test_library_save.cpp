@@ -12,6 +12,7 @@
 #include "library/cdlfile.h"
 #include "library/library_disc.h"
 #include "player/cdlist.h"
+#include "desktop/file_commit_testing.h"
 
 namespace {
 

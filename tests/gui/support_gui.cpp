@@ -4,6 +4,7 @@
 #include "pc/clock.h"
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "host/script.h"
 
 std::vector<GuiCall> gui_calls;

@@ -11,6 +11,7 @@
 #include "gui/support_gui.h"
 #include "pc/bios.h"
 #include "pc/clock.h"
+#include "pc/clock_testing.h"
 #include "pc/grx.h"
 #include "host/host.h"
 

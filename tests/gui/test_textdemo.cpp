@@ -9,6 +9,7 @@
 #include "pc/grx.h"
 #include "host/host.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "host/host.h"
 #include "host/host_window.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "desktop/media_remote.h"
 #include "sound_files.h"
 #include "test_discs.h"

@@ -14,6 +14,7 @@
 #include "pc/clock.h"
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "library/wrd.h"
 #include "library_disc.h"
 #include "player/cdlist.h"
+#include "pc/machine_testing.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "picture_files.h"
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "player/cdlist.h"
 #include "scratch_dir.h"
 

@@ -19,20 +19,16 @@
 #include "pc/clock.h"
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "host/script.h"
 #include "player/cdlist.h"
 #include "library/library_disc.h"
+#include "player_script.h"
 #include "scratch_dir.h"
 
 namespace {
 
 constexpr int kTextColor = 9;
-// The close box of the edit dialog at (100, 200).
-const char kClickCloseBox[] = "click 115 211\n";
-// Enter ends the typing, the next Enter is the "O.K." button.
-const char kConfirm[] = "key 13 13\n";
-// More Backspaces than any field holds: the editor starts on the old value.
-const char kClearField[] = "key 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8\n";
 
 std::string text_of(int handle) {
     char text[kTextBytes] = {};
@@ -84,7 +80,7 @@ protected:
     // would have confirmed a new title.
     static void expect_no_title_edit() {
         const std::string title_before = model_text(CDL_GetTitle);
-        answer(std::string(kClearField) + "type Changed\n" + kConfirm);
+        answer(std::string(kClearField) + "type Changed\n" + kEnterAndOk);
         PushCDtitle(0, 2);
         EXPECT_EQ(model_text(CDL_GetTitle), title_before);
         EXPECT_EQ(obj[ID_EditDialog].mother, 0) << "the dialog was never opened";
@@ -197,7 +193,7 @@ TEST_F(TitlePanel, AConfirmedEditStoresTheTrimmedValueAndRedrawsThePanel) {
     for (const auto& c : cases) {
         const std::vector<uint8_t> above_fields = region(100, 200, 540, 271);
         // Two blanks after the text, which the store removes.
-        answer(std::string(kClearField) + "type " + c.typed + "\nkey 32 32\n" + kConfirm);
+        answer(std::string(kClearField) + "type " + c.typed + "\nkey 32 32\n" + kEnterAndOk);
         c.push(0, 2);
         EXPECT_EQ(model_text(c.get), c.stored) << c.typed;
         EXPECT_EQ(text_of(*c.shown_in), c.shown) << c.typed;
@@ -210,7 +206,7 @@ TEST_F(TitlePanel, AConfirmedEditStoresTheTrimmedValueAndRedrawsThePanel) {
 TEST_F(TitlePanel, TheCloseBoxLeavesTheValueAsItWas) {
     read_disc();
     PushMode(ID_Mode_Button, 2);
-    answer(std::string(kClearField) + "type Other\n" + kClickCloseBox);
+    answer(std::string(kClearField) + "type Other\n" + click_at(kEditCloseBox));
     PushCDtitle(0, 2);
     EXPECT_EQ(SuperClassID, 0);
     EXPECT_EQ(model_text(CDL_GetTitle), "CD-TITLE");
@@ -237,7 +233,7 @@ TEST_F(TitlePanel, TheEditorTakesNoMoreThanTheLimitAndIsSizedToIt) {
     const std::string typed(50, 'A');
     for (int limit : {42, 8, 6}) {
         char buffer[80] = "";
-        answer("type " + typed + "\n" + kConfirm);
+        answer("type " + typed + "\n" + kEnterAndOk);
         EditDia("Prompt ", buffer, limit);
         EXPECT_EQ(std::string(buffer), std::string(size_t(limit), 'A'));
         EXPECT_EQ(obj[ID_EditText].x2, 160 + limit * 8 + 2);
@@ -257,7 +253,7 @@ TEST_F(TitlePanel, EditingTheLyricsNameLoadsTheFileAtOnce) {
     char line[kTextBytes] = {};
     EXPECT_NE(getwrdline(line), 0) << "no lyrics before the edit";
     PushMode(0, 2);
-    answer(std::string(kClearField) + "type loop\n" + kConfirm);
+    answer(std::string(kClearField) + "type loop\n" + kEnterAndOk);
     PushCDlyrics(0, 2);
     EXPECT_EQ(getwrdline(line), 0);
     EXPECT_STREQ(line, "First line");
@@ -277,7 +273,7 @@ TEST_F(TitlePanel, ClosingTheWindowEndsTheDialogAndSaves) {
     PushMode(0, 2);
     GUI_SetCloseFunc(close_window);
     GUI_CloseRequest();
-    answer(std::string(kClearField) + "type Lost\n" + kConfirm);
+    answer(std::string(kClearField) + "type Lost\n" + kEnterAndOk);
     PushCDtitle(0, 2);
     EXPECT_EQ(SuperClassID, 0);
     EXPECT_EQ(ActEditor, 0);

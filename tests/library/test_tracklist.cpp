@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cd/cdplay.h"
 #include "library/cdedit.h"
 #include "library/cdt.h"
 #include "player/panel_machine.h"
@@ -168,7 +169,7 @@ TEST_F(TrackList, ClickPlaysTheTrackStoppingWhatPlays) {
     click_line(2, "");
     EXPECT_EQ(commands(), (std::vector<DriveCommand>{{kPlayCommand, CDL_GetStartPoint(3)}}));
     poll_after(100);
-    ASSERT_EQ(CD_ChkDrive(), 3);
+    ASSERT_EQ(CD_ChkDrive(), kDrivePlaying);
     click_line(5, "");
     EXPECT_EQ(commands(), (std::vector<DriveCommand>{{kStopCommand, 0}, {kPlayCommand, CDL_GetStartPoint(6)}}));
 }

@@ -11,6 +11,7 @@
 #include "pc/clock.h"
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "scratch_dir.h"
 
 namespace {

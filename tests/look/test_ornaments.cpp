@@ -12,9 +12,12 @@
 #include "look/klogo.h"
 #include "look/time.h"
 #include "pc/calendar.h"
+#include "pc/calendar_testing.h"
 #include "pc/clock.h"
 #include "pc/grx.h"
+#include "pc/grx_testing.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // images with the calls a drive gets, so the table of contents, CD-Text and
 // paranoia's reads run as they do on a disc in a drive.
 #include "media/disc_device.h"
+#include "media/disc_device_testing.h"
 
 #include <gtest/gtest.h>
 

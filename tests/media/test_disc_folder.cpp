@@ -10,6 +10,7 @@
 #include "media/audio_file.h"
 #include "pc/cdrom.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "scratch_dir.h"
 #include "sheet_helpers.h"
 #include "sound_files.h"

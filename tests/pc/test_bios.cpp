@@ -1,4 +1,5 @@
 #include "pc/bios.h"
+#include "pc/bios_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "pc/clock.h"
+#include "pc/clock_testing.h"
 #include "pc/dpmi.h"
 #include "host/host.h"
 

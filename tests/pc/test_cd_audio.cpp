@@ -1,4 +1,5 @@
 #include "pc/cd_audio.h"
+#include "pc/cd_audio_testing.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -11,6 +12,7 @@
 #include "pc/cdrom.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "pc/meter_rest.h"
 #include "pc/sb16.h"
 #include "scratch_dir.h"

@@ -12,6 +12,7 @@
 #include "media/cue_sheet.h"
 #include "media/disc_image.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 

@@ -1,4 +1,5 @@
 #include "pc/clock.h"
+#include "pc/clock_testing.h"
 
 #include <gtest/gtest.h>
 

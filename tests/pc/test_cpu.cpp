@@ -1,13 +1,19 @@
 #include "pc/cpu.h"
+#include "pc/cpu_testing.h"
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ostream>
 
 #include "pc/clock.h"
+#include "pc/clock_testing.h"
 #include "pc/dpmi.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "pc/pic.h"
 
 void PrintTo(const BusEvent& e, std::ostream* os) {
@@ -16,6 +22,15 @@ void PrintTo(const BusEvent& e, std::ostream* os) {
 }
 
 namespace {
+
+// How often the calling thread has given up its processor of its own accord
+// (a sleep, a blocking call); a thread that waits for a processor does not
+// count here.
+long voluntary_switches() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
 
 // A latch on a few ports that remembers the last byte written to each.
 struct Latch {
@@ -139,8 +154,16 @@ TEST(CpuIdle, OnTheRealClockAnEventWithinTheLeadCostsNoSleep) {
 // Passes that one host wait covered run at once, each with a short device
 // wait: halts run ahead through all of them, up to kHaltLeadUs, while a
 // plain sleep keeps to kClockLeadUs.
+// The halts run ahead of the host only while the host keeps up: the loop and
+// the reads after it must take less host time than the lead they leave (the
+// halts' time less a sleep's lead). When a loaded host took longer without
+// the test's thread sleeping (it waited for a processor), nothing was
+// measured about the halts, so the test says so instead of failing; a loop
+// that took longer because it slept is the fault the test is for.
 TEST(CpuIdle, OnTheRealClockHaltsInARowRunAheadToTheHaltsLead) {
     machine_boot_for_tests();
+    const auto host_start = std::chrono::steady_clock::now();
+    const long sleeps_before = voluntary_switches();
     clock_init(ClockMode::real);
     Alarm alarm;
     cpu_attach_timed_device(alarm_device(&alarm));
@@ -151,10 +174,21 @@ TEST(CpuIdle, OnTheRealClockHaltsInARowRunAheadToTheHaltsLead) {
         alarm.due = start + uint64_t(i) * kStepUs;
         cpu_idle();
     }
+    const uint64_t now = clock_now_us();
+    const uint64_t host_wait = clock_host_wait_us(now);
+    const bool ran_beyond_the_lead = clock_run_ahead_to(clock_now_us() + kClockLeadUs + 1000);
+    const auto host_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                               host_start).count();
+    const long sleeps = voluntary_switches() - sleeps_before;
     EXPECT_EQ(alarm.rings, steps);
-    EXPECT_GE(clock_now_us(), start + uint64_t(steps) * kStepUs);
-    EXPECT_GT(clock_host_wait_us(clock_now_us()), kClockLeadUs) << "the halts slept";
-    EXPECT_FALSE(clock_run_ahead_to(clock_now_us() + kClockLeadUs + 1000)) << "beyond a sleep's lead";
+    EXPECT_GE(now, start + uint64_t(steps) * kStepUs);
+    const uint64_t budget_us = uint64_t(steps) * kStepUs - kClockLeadUs;
+    if (uint64_t(host_us) >= budget_us && sleeps == 0) {
+        GTEST_SKIP() << "the halts took " << host_us << " us of host time without sleeping, not the under "
+                     << budget_us << " us their lead needs: the host was too busy to measure the run-ahead";
+    }
+    EXPECT_GT(host_wait, kClockLeadUs) << "the halts slept (" << sleeps << " sleeps, " << host_us << " us)";
+    EXPECT_FALSE(ran_beyond_the_lead) << "beyond a sleep's lead";
 }
 
 TEST(CpuIdle, WithNothingPlannedWakesAtTheNextTimerTick) {

@@ -8,6 +8,7 @@
 #include "pc/cpu.h"
 #include "pc/dpmi.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "pc/dosfs.h"
+#include "pc/dosfs_testing.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

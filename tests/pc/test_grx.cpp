@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/grx.h"
+#include "pc/grx_testing.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "pc/grx.h"
 #include "host/host.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "host/script.h"
 
 namespace {

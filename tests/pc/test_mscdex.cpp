@@ -1,4 +1,5 @@
 #include "pc/mscdex.h"
+#include "pc/mscdex_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "pc/clock.h"
 #include "pc/dpmi.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 

@@ -1,4 +1,5 @@
 #include "pc/pic.h"
+#include "pc/pic_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include "pc/cpu.h"
 #include "pc/dpmi.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "pc/sb16.h"
+#include "pc/sb16_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "pc/dma.h"
 #include "pc/dpmi.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "pc/pic.h"
 
 namespace {

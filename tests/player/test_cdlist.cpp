@@ -10,6 +10,7 @@
 #include "pc/cdrom.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 
@@ -45,7 +46,7 @@ protected:
         for (int i = 0; i < polls; ++i) {
             clock_sleep_us(100'000);
             poll();
-            if (CD_ChkDrive() == 3) CDL_Event();
+            if (CD_ChkDrive() == kDrivePlaying) CDL_Event();
             int track, m, s, f;
             if (CDL_LocateHead(&track, &m, &s, &f) == 0 && (heard.empty() || heard.back() != track)) {
                 heard.push_back(track);
@@ -119,29 +120,44 @@ TEST_F(DiscModel, PositionsBeforeTheFirstTrackAndInsideTheLast) {
     EXPECT_EQ(track + m + left + position, -36);
 }
 
-TEST_F(DiscModel, RepeatTrackPlaysTheTrackAgain) {
-    insert(5, 300);
-    CDL_SetLoopMode(1);
-    CDL_Play(3);
-    EXPECT_EQ(tracks_heard(100), (std::vector<int>{3}));
+// Each loop mode, from the track chosen: the tracks the head goes through
+// while the end-of-track logic runs.
+struct LoopCase {
+    const char* name;
+    int loop_mode;
+    int tracks, sectors, data_tracks;
+    bool no_programme;  // the programme emptied first
+    int first_track;
+    int polls;
+    std::vector<int> heard;
+    bool stops;  // the drive no longer plays after the last poll
+};
+
+class DiscModelLoop : public DiscModel, public testing::WithParamInterface<LoopCase> {};
+
+TEST_P(DiscModelLoop, PlaysTheTracksOfItsMode) {
+    const LoopCase& c = GetParam();
+    insert(c.tracks, c.sectors, c.data_tracks);
+    if (c.no_programme) {
+        const int no_programme[kCdlProgEntries] = {};
+        CDL_SetProg(no_programme);
+    }
+    CDL_SetLoopMode(c.loop_mode);
+    CDL_Play(c.first_track);
+    EXPECT_EQ(tracks_heard(c.polls), c.heard);
+    if (c.stops) {
+        EXPECT_NE(CD_ChkDrive(), kDrivePlaying);
+    }
 }
 
-TEST_F(DiscModel, RepeatDiscStartsAgainAtTheLowestTrackEvenWhenData) {
-    insert(3, 300, 1);
-    CDL_SetLoopMode(2);
-    CDL_Play(3);
-    EXPECT_EQ(tracks_heard(100), (std::vector<int>{3, 1, 2}));
-}
-
-TEST_F(DiscModel, NoRepeatRunsOnToTheEndOfTheDisc) {
-    insert(3, 150);
-    const int no_programme[kCdlProgEntries] = {};
-    CDL_SetProg(no_programme);
-    CDL_SetLoopMode(0);
-    CDL_Play(2);
-    EXPECT_EQ(tracks_heard(60), (std::vector<int>{2, 3}));
-    EXPECT_NE(CD_ChkDrive(), 3);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DiscModelLoop,
+    testing::Values(
+        LoopCase{"RepeatTrackPlaysTheTrackAgain", kLoopTrack, 5, 300, 0, false, 3, 100, {3}, false},
+        LoopCase{"RepeatDiscStartsAgainAtTheLowestTrackEvenWhenData", kLoopDisc, 3, 300, 1, false, 3, 100,
+                 {3, 1, 2}, false},
+        LoopCase{"NoRepeatRunsOnToTheEndOfTheDisc", kLoopNone, 3, 150, 0, true, 2, 60, {2, 3}, true}),
+    [](const testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DiscModel, ProgrammeCyclesThroughItsEntries) {
     insert(8, 150);
@@ -187,7 +203,7 @@ TEST_F(DiscModel, DataOnlyDiscPlaysNothing) {
     insert(2, 300, 2);
     CDL_PlayAll();
     poll();
-    EXPECT_EQ(CD_ChkDrive(), 1);
+    EXPECT_EQ(CD_ChkDrive(), kDriveAnswered);
 }
 
 // The table ends at track 49, which runs to the lead-out.

@@ -7,6 +7,7 @@
 
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cd/cdplay.h"
 #include "panel_machine.h"
 #include "pc/cdrom.h"
 
@@ -162,7 +163,7 @@ TEST_F(PositionBar, APlayedClickStopsFirstAndSeeksUnderThePointer) {
         const int target = (mx - 255) * end / kWidth;
         EXPECT_EQ(commands(), (std::vector<DriveCommand>{{kStopCommand, 0}, {kPlayCommand, target}})) << mx;
         poll();
-        EXPECT_EQ(CD_ChkDrive(), 3) << "plays on from the target, " << mx;
+        EXPECT_EQ(CD_ChkDrive(), kDrivePlaying) << "plays on from the target, " << mx;
     }
 }
 

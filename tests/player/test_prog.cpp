@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cd/cdplay.h"
 #include "panel_machine.h"
 
 namespace {
@@ -24,7 +25,7 @@ protected:
     // the highlight.
     static void player_poll() {
         poll_after(100);
-        if (CD_ChkDrive() == 3) CDL_Event();
+        if (CD_ChkDrive() == kDrivePlaying) CDL_Event();
         ProgInter(0);
     }
 

@@ -19,6 +19,7 @@
 #include "app/velcora.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
+#include "player_script.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 
@@ -79,11 +80,11 @@ Session make_session() {
     for (int change = 0; change < kChanges; ++change) {
         const int disc = (change + 1) % kDiscs;
         const std::string title = "Take " + std::to_string(change);
-        session.script += "eject\nwait 1000\nclose\nwait 3000\n"  // the poll reads the new disc
-                          "key 9\nwait 300\nclick 200 281\nwait 300\n";  // edit mode, the title field
+        session.script += "eject\nwait 1000\nclose\nwait 3000\n";  // the poll reads the new disc
+        session.script += kTab + kClickTitle;                        // edit mode, the title field
         session.script += "key";
         for (int i = 0; i < 42; ++i) session.script += " 8";  // the old title erased
-        session.script += "\ntype " + title + "\nkey 13 13\nwait 300\nkey 9\n";  // typed, saved
+        session.script += "\ntype " + title + "\n" + kConfirm + "key 9\n";  // typed, saved
         session.script += "wait " + std::to_string(kCycleMs - 4900) + "\n";
         if (std::find(session.order.begin(), session.order.end(), disc) == session.order.end()) {
             session.order.push_back(disc);

@@ -14,12 +14,17 @@
 #include "pc/bios.h"
 #include "pc/clock.h"
 #include "pc/cpu.h"
+#include "pc/cpu_testing.h"
 #include "pc/dma.h"
 #include "pc/dpmi.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "pc/pic.h"
+#include "pc/pic_testing.h"
 #include "pc/sb16.h"
+#include "pc/sb16_testing.h"
 #include "sound/sbw.h"
+#include "sound/sbw_testing.h"
 
 namespace {
 

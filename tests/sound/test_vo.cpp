@@ -11,8 +11,10 @@
 #include "base/tok.h"
 #include "gui/gui.h"
 #include "pc/cpu.h"
+#include "pc/cpu_testing.h"
 #include "pc/grx.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "pc/sb16.h"
 #include "sound/sb.h"
 

@@ -11,6 +11,7 @@
 
 #include "pc/cdrom.h"
 #include "pc/machine.h"
+#include "pc/machine_testing.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 #include "tools/lrc2wrd/lrc2wrd.h"

@@ -11,6 +11,7 @@
 #include "host/script.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
+#include "pc/machine_testing.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(UncachedRequests, EveryQueryAsksTheDrive) {
     EXPECT_EQ(CD_GetDiskInfo(&lowest, &highest, &leadout), 0);
     EXPECT_EQ(highest, 3);
     CD_Play(750, 1500);
-    EXPECT_EQ(CD_ChkDrive(), 3);
+    EXPECT_EQ(CD_ChkDrive(), kDrivePlaying);
     EXPECT_EQ(CD_Locate(), 750);
     EXPECT_EQ(CD_Locate(), 750);
     EXPECT_EQ(spy.sent.size(), 5u);
