@@ -2,7 +2,7 @@
 // The four look-up services as the tests' stand-in on 127.0.0.1 plays
 // them: MusicBrainz's disc ID look-up (the release lists whatever disc ID
 // was asked for, unless a test gives its own answer), the Cover Art
-// Archive's 307 to the picture, gnudb's CDDB replies and LRCLIB's
+// Archive's 307 to the picture on another host name, gnudb's CDDB replies and LRCLIB's
 // /api/get. Each test changes the replies it is about.
 #include <atomic>
 #include <cstdlib>
@@ -47,7 +47,13 @@ struct LookupServices {
             }
             return reply;
         }
-        if (path.rfind("/release/", 0) == 0) return {307, "", {{"Location", "/images/front.jpg"}}};
+        if (path.rfind("/release/", 0) == 0) {
+            // The picture comes from another host, as the archive's do:
+            // "localhost" on the same port.
+            const std::string host = r.headers.count("host") ? r.headers.at("host") : "";
+            const std::string port = host.substr(host.find(':') + 1);
+            return {307, "", {{"Location", "http://localhost:" + port + "/images/front.jpg"}}};
+        }
         if (path == "/images/front.jpg") return cover;
         if (path == "/~cddb/cddb.cgi") return r.query("cmd").rfind("cddb query", 0) == 0 ? gnudb_query : gnudb_read;
         if (path == "/api/get") return lrclib(r);

@@ -67,6 +67,9 @@ HttpAnswer HttpClient::get(const std::string& url, const std::string& user_agent
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connect_seconds);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, total_seconds);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // A name still being resolved is left to its resolver thread when the
+    // transfer is cut: a cancel or the program's end does not wait for DNS.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_multi_add_handle(multi, easy);
     CURLcode result = CURLE_OK;
