@@ -266,6 +266,24 @@ TEST_F(Lookup, CancelDropsWhatWaits) {
     EXPECT_FALSE(lookup_take(&answer));
 }
 
+// A value that is neither off nor an http(s) URL turns look-ups off, and
+// says so; a base URL's trailing slash is no part of the paths.
+TEST_F(Lookup, ABadSettingIsOff) {
+    setenv("VELCORA_LOOKUP", "ftp://mirror.example/", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(lookup_enabled());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "look-up: VELCORA_LOOKUP=\"ftp://mirror.example/\" is neither off nor an http(s) URL; no look-ups\n");
+}
+
+TEST_F(Lookup, ATrailingSlashIsNoPartOfThePaths) {
+    server = std::make_unique<StandInServer>([this](const StandInRequest& r) { return services(r); });
+    setenv("VELCORA_LOOKUP", (server->base() + "/").c_str(), 1);
+    ASSERT_TRUE(lookup_ask({kToc, false, false}));
+    EXPECT_EQ(stages(answers_until(LookupStage::texts)), (std::vector{LookupStage::texts}));
+    EXPECT_EQ(server->requests()[0].path(), "/ws/2/discid/" + disc_id());
+}
+
 TEST_F(Lookup, OffAsksNothing) {
     start();
     setenv("VELCORA_LOOKUP", "off", 1);
