@@ -49,10 +49,13 @@ struct Asked {
 };
 std::optional<Asked> asked;
 
+// LOOKUP is on when absent, as a switch only with "YES"; any other value
+// ("NO", but also "no" or "off") keeps the disc off the network, which is
+// what a user who wrote one meant.
 bool switched_off() {
     char value[kTokFieldBytes] = "";
     TokGet("LOOKUP", value);
-    return std::strcmp(value, "NO") == 0;
+    return value[0] != '\0' && std::strcmp(value, "YES") != 0;
 }
 
 // The table of contents as the drive reports it: the model's tracks, and

@@ -214,15 +214,23 @@ TEST_F(ArrivalLookup, NothingIsAskedForAKnownDisc) {
     EXPECT_EQ(read_host_file("tond.cdl"), record);
 }
 
-TEST_F(ArrivalLookup, LookupNoInTheSettingsAsksNothing) {
+// LOOKUP=NO, and any value but YES: nothing asked. YES: asked.
+class LookupSetting : public ArrivalLookup, public testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(LookupSetting, AsksOnlyWhenOn) {
+    const auto [line, asked] = GetParam();
     start_services();
-    write_host_file("Velcora.ini", "LOOKUP = NO\r\n");
+    write_host_file("Velcora.ini", line);
     tokread();
     arrive(make_test_disc(".", "disc", kTracks));
-    poll_until([] { return false; }, 300ms);
-    EXPECT_TRUE(server->requests().empty());
-    EXPECT_TRUE(library_holds("CD-TITLE"));
+    poll_until([asked = asked] { return asked && library_holds("Night Harbour"); }, asked ? 5000ms : 300ms);
+    EXPECT_EQ(server->requests_to("/ws/2/").size(), asked ? 1u : 0u);
+    EXPECT_EQ(library_holds("CD-TITLE"), !asked);
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, LookupSetting,
+                         testing::Values(std::pair{"LOOKUP = NO\r\n", false}, std::pair{"lookup=no\r\n", false},
+                                         std::pair{"LOOKUP=YES\r\n", true}, std::pair{"SB=NO\r\n", true}));
 
 TEST_F(ArrivalLookup, LookupOffAsksNothing) {
     start_services();
