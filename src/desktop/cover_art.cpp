@@ -8,6 +8,13 @@
 #include <cmath>
 #include <numbers>
 
+// libimagequant spreads its work over every core through OpenMP, whose
+// threads spin while they wait: on a busy machine that is seconds of every
+// core for one cover. The cover is background work and takes one core, the
+// look-up's own thread. OpenMP's call is taken from the OpenMP runtime that
+// libimagequant loads (a weak reference: none when it is built without it).
+extern "C" void omp_set_num_threads(int threads) __attribute__((weak));
+
 namespace {
 
 constexpr int kMostSide = 8192;
@@ -132,6 +139,7 @@ std::vector<uint8_t> scaled_square(const Rgba& picture) {
 
 bool quantize(std::vector<uint8_t>& rgba, JacketPicture* jacket) {
     const int side = JacketPicture::kSide;
+    if (omp_set_num_threads != nullptr) omp_set_num_threads(1);
     liq_attr* attr = liq_attr_create();
     if (attr == nullptr) return false;
     liq_set_max_colors(attr, JacketPicture::kColors);
