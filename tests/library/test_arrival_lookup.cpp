@@ -171,6 +171,7 @@ TEST_F(ArrivalLookup, AFolderIsAskedForByItsTable) {
 TEST_F(ArrivalLookup, JapaneseTextsAndTheDiscsOwnTexts) {
     services.release.title = kKanjiUtf8 + " Album";
     services.release.tracks = {kKanjiUtf8, "Caf\xc3\xa9", "Fog"};
+    services.lrclib = [](const StandInRequest&) { return StandInReply{404, "{}"}; };  // its "?" would be said too
     start_services();
     std::string sheet = make_test_disc(".", "disc", kTracks);
     std::string text = read_host_file(sheet);
