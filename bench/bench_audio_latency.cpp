@@ -26,6 +26,7 @@
 #include "pc/clock.h"
 #include "pc/clock_testing.h"
 #include "host/live_audio.h"
+#include "host/live_audio_testing.h"
 #include "pc/machine.h"
 #include "pc/machine_testing.h"
 #include "pc/sb16.h"

@@ -11,8 +11,9 @@
 
 #include "host/frame.h"
 #include "pc/grx.h"
-#include "host/host.h"
 #include "host/host_window.h"
+#include "host/host_window_testing.h"
+#include "pc/console.h"
 
 namespace {
 
@@ -87,13 +88,13 @@ void BM_PresentFrameOnWindow(benchmark::State& state) {
     }
     setenv("VELCORA_DISPLAY", "window", 1);
     setenv("VELCORA_SCALE", "1", 1);
-    host_init("bench");
+    console_init("bench");
     GrSetMode(GR_width_height_graphics, 640, 480);
     fill_screen_pattern();
     pointer_on();
     for (auto _ : state) window_present();
     GrSetMode(GR_default_text);
-    host_shutdown();
+    console_shutdown();
 }
 BENCHMARK(BM_PresentFrameOnWindow)->Unit(benchmark::kMicrosecond);
 

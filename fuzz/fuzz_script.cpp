@@ -6,6 +6,7 @@
 #include "pc/machine.h"
 #include "pc/machine_testing.h"
 #include "host/script.h"
+#include "host/script_testing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool booted = false;

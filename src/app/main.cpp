@@ -4,9 +4,10 @@
 #include "app/startup_checks.h"
 #include "app/velcora.h"
 #include "desktop/home.h"
-#include "library/cdlfile.h"
+#include "desktop/media_remote.h"
 #include "host/exit_signals.h"
 #include "host/folder_lock.h"
+#include "library/cdlfile.h"
 #include "pc/machine.h"
 #include "player/remote.h"
 
@@ -20,6 +21,7 @@ int main() {
     machine_boot("Velcora");
     if (!home_enter(library)) return 1;
     remote_attach_to_machine();
+    media_remote_hear_keys();
     // Two players in one folder would overwrite each other's library; the
     // lock comes before anything is written.
     if (!folder_lock_take("velcora.lck")) return 1;

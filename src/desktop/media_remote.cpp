@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include "host/host_events.h"
+#include "host/host.h"
 #include "desktop/mpris.h"
 
 namespace {
@@ -97,4 +97,16 @@ void media_remote_quit() {
         quit_requested = true;
     }
     host_wake();
+}
+
+void media_remote_hear_keys() {
+    host_set_media_key_handler([](HostMediaKey key) {
+        switch (key) {
+            case HostMediaKey::play_pause: return media_remote_push({.command = MediaCommand::play_pause});
+            case HostMediaKey::stop: return media_remote_push({.command = MediaCommand::stop});
+            case HostMediaKey::next: return media_remote_push({.command = MediaCommand::next});
+            case HostMediaKey::previous: return media_remote_push({.command = MediaCommand::previous});
+            case HostMediaKey::eject: return media_remote_push({.command = MediaCommand::eject});
+        }
+    });
 }

@@ -59,3 +59,7 @@ void media_remote_attach(const MediaRemoteMachine& machine);
 // to close. Wakes the host's wait, so the command is on screen at once.
 void media_remote_push(MediaRequest request);
 void media_remote_quit();
+// Takes the keyboard's media keys from the host from now on: each press is
+// the command of the panel's button (play/pause, stop, next, previous,
+// eject), pushed as media_remote_push does.
+void media_remote_hear_keys();

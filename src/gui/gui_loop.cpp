@@ -7,7 +7,7 @@
 #include "gui/gui.h"
 #include "gui/guimenu.h"
 #include "pc/bios.h"
-#include "host/host.h"
+#include "pc/console.h"
 
 int32_t acc = 0;
 int32_t ActEditor = 0;
@@ -91,7 +91,7 @@ PassPlan modal_pass_plan() {
 void serve_mouse(int root, const PassPlan& plan) {
     int x = 0;
     int y = 0;
-    host_plan_pass(plan);
+    console_plan_pass(plan);
     const int down = MouseWait(&x, &y);
     acc = 0;
     if (down == 0) return;
@@ -150,7 +150,7 @@ void GUI_SetGUILoop() {
 
 void GUI_SetCloseFunc(void (*function)()) {
     close_func = function;
-    host_set_close_handler(function != nullptr ? GUI_CloseRequest : nullptr);
+    console_set_close_handler(function != nullptr ? GUI_CloseRequest : nullptr);
 }
 
 // The window manager's close arrives in the middle of a poll; the request

@@ -6,8 +6,8 @@
 
 #include <atomic>
 
+#include "base/audio_sectors.h"
 #include "host/audio_device.h"
-#include "media/disc_source.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <csignal>
 #include <iterator>
 
-#include "host/host_events.h"
+#include "host/host.h"
 
 namespace {
 

@@ -42,9 +42,9 @@ FramePalette frame_palette(const uint8_t* dac, PixelLayout layout) {
     FramePalette palette;
     for (int i = 0; i < 256; ++i) {
         const uint8_t* c = dac + i * 3;
-        palette.pixel[i] = layout.always_set | uint32_t(grx_dac_to_8bit(c[0])) << layout.red_shift |
-                           uint32_t(grx_dac_to_8bit(c[1])) << layout.green_shift |
-                           uint32_t(grx_dac_to_8bit(c[2])) << layout.blue_shift;
+        palette.pixel[i] = layout.always_set | uint32_t(dac_to_8bit(c[0])) << layout.red_shift |
+                           uint32_t(dac_to_8bit(c[1])) << layout.green_shift |
+                           uint32_t(dac_to_8bit(c[2])) << layout.blue_shift;
     }
     return palette;
 }

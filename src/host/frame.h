@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/grx.h"
+#include "host/backend.h"
 
 constexpr int kFrameWidth = kScreenWidth;
 constexpr int kFrameHeight = kScreenHeight;
@@ -20,7 +20,7 @@ struct PixelLayout {
 constexpr PixelLayout kArgb8888{16, 8, 0, 0xFF000000u};
 
 // The 256 palette entries as pixels of `layout`, components as the display
-// shows them (grx_dac_to_8bit).
+// shows them (dac_to_8bit).
 struct FramePalette {
     uint32_t pixel[256];
 };

@@ -3,13 +3,13 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
-#include "pc/bios.h"
-#include "pc/grx.h"
+#include "base/shift_jis.h"
+#include "host/backend_links.h"
 #include "host/host.h"
 #include "host/host_window.h"
-#include "desktop/media_remote.h"
 
 namespace {
 
@@ -50,40 +50,40 @@ bool push_text(const char* utf8) {
     bool pushed = false;
     for (unsigned char byte : utf8_to_sjis(utf8)) {
         if (byte < 0x20 || byte == 0x7F) continue;
-        pushed |= bios_key_push(byte);
+        pushed |= host_input().key(byte);
     }
     return pushed;
 }
 
-int mouse_button_bit(uint8_t button) {
+std::optional<HostButton> mouse_button(uint8_t button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return M_LEFT;
-        case SDL_BUTTON_RIGHT: return M_RIGHT;
-        case SDL_BUTTON_MIDDLE: return M_MIDDLE;
-        default: return 0;
+        case SDL_BUTTON_LEFT: return HostButton::left;
+        case SDL_BUTTON_RIGHT: return HostButton::right;
+        case SDL_BUTTON_MIDDLE: return HostButton::middle;
+        default: return std::nullopt;
     }
 }
 
-MediaCommand media_command_of_scancode(SDL_Scancode scancode) {
+std::optional<HostMediaKey> media_key_of_scancode(SDL_Scancode scancode) {
     switch (scancode) {
-        case SDL_SCANCODE_AUDIOPLAY: return MediaCommand::play_pause;
-        case SDL_SCANCODE_AUDIOSTOP: return MediaCommand::stop;
-        case SDL_SCANCODE_AUDIONEXT: return MediaCommand::next;
-        case SDL_SCANCODE_AUDIOPREV: return MediaCommand::previous;
-        case SDL_SCANCODE_EJECT: return MediaCommand::eject;
-        default: return MediaCommand::none;
+        case SDL_SCANCODE_AUDIOPLAY: return HostMediaKey::play_pause;
+        case SDL_SCANCODE_AUDIOSTOP: return HostMediaKey::stop;
+        case SDL_SCANCODE_AUDIONEXT: return HostMediaKey::next;
+        case SDL_SCANCODE_AUDIOPREV: return HostMediaKey::previous;
+        case SDL_SCANCODE_EJECT: return HostMediaKey::eject;
+        default: return std::nullopt;
     }
 }
-
-}  // namespace
 
 // Keyboards and their drivers agree on the scan code or on the key code;
 // either names the media key (a media key's code is its scan code, marked).
-MediaCommand media_key_command(const SDL_Keysym& key) {
-    const MediaCommand by_scancode = media_command_of_scancode(key.scancode);
-    if (by_scancode != MediaCommand::none || !(key.sym & SDLK_SCANCODE_MASK)) return by_scancode;
-    return media_command_of_scancode(SDL_Scancode(key.sym & ~SDLK_SCANCODE_MASK));
+std::optional<HostMediaKey> media_key_of(const SDL_Keysym& key) {
+    const std::optional<HostMediaKey> by_scancode = media_key_of_scancode(key.scancode);
+    if (by_scancode || !(key.sym & SDLK_SCANCODE_MASK)) return by_scancode;
+    return media_key_of_scancode(SDL_Scancode(key.sym & ~SDLK_SCANCODE_MASK));
 }
+
+}  // namespace
 
 void host_wake() {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
@@ -106,26 +106,26 @@ bool host_handle_event(const SDL_Event& event) {
                 return false;
             }
             // A media key is a press of the panel's button; a held one does not repeat.
-            const MediaCommand media = media_key_command(event.key.keysym);
-            if (media != MediaCommand::none) {
-                if (!event.key.repeat) media_remote_push({.command = media});
+            if (const std::optional<HostMediaKey> media = media_key_of(event.key.keysym)) {
+                const MediaKeyHandler handler = host_media_key_handler();
+                if (!event.key.repeat && handler) handler(*media);
                 return true;
             }
             const int code = dos_key_code(key);
-            return code != 0 && bios_key_push(code);
+            return code != 0 && host_input().key(code);
         }
         case SDL_TEXTINPUT:
             return push_text(event.text.text);
         case SDL_MOUSEMOTION:
-            mouse_host_move(event.motion.x, event.motion.y);
+            host_input().pointer(event.motion.x, event.motion.y);
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            const int bit = mouse_button_bit(event.button.button);
-            if (bit == 0) return false;
+            const std::optional<HostButton> button = mouse_button(event.button.button);
+            if (!button) return false;
             // The press or release happens where the button was.
-            mouse_host_move(event.button.x, event.button.y);
-            mouse_host_button(bit, event.type == SDL_MOUSEBUTTONDOWN);
+            host_input().pointer(event.button.x, event.button.y);
+            host_input().button(*button, event.type == SDL_MOUSEBUTTONDOWN);
             return true;
         }
         case SDL_QUIT:

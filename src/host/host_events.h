@@ -1,21 +1,8 @@
 #pragma once
-// What the window's host events mean to the machine: keys go to the BIOS
-// keyboard, the pointer to the mouse driver, closing and dropped files to the
-// program's handlers. Inside the platform only.
+// What the window's host events mean: keys, typed text and the pointer go to
+// the machine's input (backend.h), media keys to their handler, closing and
+// dropped files to the program's handlers. Inside the host only.
 union SDL_Event;
-struct SDL_Keysym;
-enum class MediaCommand;
 
 // Returns true when the event was input (a key, the pointer, a drop).
 bool host_handle_event(const SDL_Event& event);
-
-// The program's close handler, as when the user closes the window.
-void host_close();
-
-// The panel's command of a media key (play/pause, stop, next, previous,
-// eject), or none for any other key.
-MediaCommand media_key_command(const SDL_Keysym& key);
-
-// Ends the host's wait for an event, from any thread: something that is not
-// a window event needs the program (a command from the session bus).
-void host_wake();

@@ -1,4 +1,5 @@
 #include "host/host_window.h"
+#include "host/host_window_testing.h"
 
 #include <SDL.h>
 
@@ -11,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/backend_links.h"
 #include "host/frame.h"
-#include "pc/grx.h"
 #include "host/host_events.h"
 
 namespace {
@@ -129,16 +130,18 @@ bool draw_changed_rows() {
         display.shown_frame.forget();
         display.stale = false;
     }
-    const PointerImage pointer = grx_pointer_image();
-    const std::vector<RowRun>& runs =
-        display.shown_frame.take_changes(grx_framebuffer(), grx_dac(), pointer, grx_take_drawn_rows());
+    const HostScreen& screen = host_screen();
+    const PointerImage pointer = screen.pointer();
+    const uint8_t* pixels = screen.pixels();
+    const uint8_t* dac = screen.dac();
+    const std::vector<RowRun>& runs = display.shown_frame.take_changes(pixels, dac, pointer, screen.take_drawn_rows());
     if (runs.empty()) return false;
 
     const SDL_PixelFormat& format = *surface->format;
     const bool direct = is_plain_32_bit(format);
     const PixelLayout layout = direct ? PixelLayout{format.Rshift, format.Gshift, format.Bshift, format.Amask}
                                       : kArgb8888;
-    const FramePalette palette = frame_palette(grx_dac(), layout);
+    const FramePalette palette = frame_palette(dac, layout);
     FrameTarget target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h};
     if (!direct) {
         display.staging.resize(size_t(surface->w) * size_t(surface->h));
@@ -148,7 +151,7 @@ bool draw_changed_rows() {
     display.rects.clear();
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     for (const RowRun& run : runs) {
-        compose_rows(grx_framebuffer(), palette, pointer, run.first, run.last, display.layout, target);
+        compose_rows(pixels, palette, pointer, run.first, run.last, display.layout, target);
         SDL_Rect rect{display.layout.left, display.layout.top + run.first * scale, kFrameWidth * scale,
                       (run.last - run.first + 1) * scale};
         const SDL_Rect whole{0, 0, surface->w, surface->h};
@@ -185,7 +188,7 @@ FrameLayout window_layout() {
 void to_screen_pixels(int& x, int& y) { frame_point_to_screen(window_layout(), x, y); }
 
 void present_frame() {
-    display.presented_changes = grx_change_count();
+    display.presented_changes = host_screen().change_count();
     if (!draw_changed_rows()) return;
     display.presented_at = SteadyClock::now();
 }
@@ -253,7 +256,7 @@ void window_present_maybe() {
     present_frame();
 }
 
-bool window_has_unshown_change() { return display.stale || grx_change_count() != display.presented_changes; }
+bool window_has_unshown_change() { return display.stale || host_screen().change_count() != display.presented_changes; }
 
 uint64_t window_present_wait_us() {
     const SteadyClock::time_point now = SteadyClock::now();

@@ -25,9 +25,6 @@ bool window_has_unshown_change();
 // How long until the next frame may be presented, in microseconds of the
 // host's clock; 0 when it may be now.
 uint64_t window_present_wait_us();
-// Draws and presents the whole window now, whatever changed (the benchmark
-// of one frame).
-void window_present();
 // Moves the host pointer to screen pixel (x, y) if it is over the window.
 void window_warp_pointer(int x, int y);
 // Between the window and the whole desktop; full screen shows the picture

@@ -1,4 +1,5 @@
 #include "host/live_audio.h"
+#include "host/live_audio_testing.h"
 
 #include <pthread.h>
 
@@ -24,7 +25,7 @@ constexpr auto kIdleClose = std::chrono::seconds(1);
 constexpr int kMaxChunkSectors = 64;
 
 struct Job {
-    std::shared_ptr<DiscSource> disc;
+    std::shared_ptr<AudioSectors> disc;
     int32_t next = 0;
     int32_t left = 0;
 };
@@ -225,7 +226,7 @@ void live_audio_end() {
     live = nullptr;
 }
 
-void live_audio_play(std::shared_ptr<DiscSource> disc, int32_t start, int32_t sectors) {
+void live_audio_play(std::shared_ptr<AudioSectors> disc, int32_t start, int32_t sectors) {
     if (live != nullptr) live->set_job({std::move(disc), start, sectors});
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "media/disc_source.h"
+#include "base/audio_sectors.h"
 
 enum class LiveDevice {
     system_default,  // PulseAudio when a server answers, else SDL's default device
@@ -23,10 +23,8 @@ void live_audio_end();
 
 // The drive plays `sectors` sectors from `start`; it replaces any play before
 // it, whose queued sound is dropped.
-void live_audio_play(std::shared_ptr<DiscSource> disc, int32_t start, int32_t sectors);
+void live_audio_play(std::shared_ptr<AudioSectors> disc, int32_t start, int32_t sectors);
 // The play ends; its queued sound is dropped.
 void live_audio_stop();
 // The mixer's CD volume moved.
 void live_audio_set_gain(double left, double right);
-// Whether the host device is open now (it closes a second after the last sound).
-bool live_audio_device_open();

@@ -8,11 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/grx.h"
+#include "host/backend_links.h"
 #include "host/host.h"
 
 namespace {
-
 
 void report(const char* path, const char* why) {
     std::fprintf(stderr, "%s: cannot write the screenshot %s: %s\n", program_invocation_short_name, path, why);
@@ -36,15 +35,15 @@ bool write_png(std::FILE* file, const char* path) {
     png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[256];
-    const uint8_t* dac = grx_dac();
+    const uint8_t* dac = host_screen().dac();
     for (int i = 0; i < 256; ++i) {
-        palette[i].red = grx_dac_to_8bit(dac[i * 3]);
-        palette[i].green = grx_dac_to_8bit(dac[i * 3 + 1]);
-        palette[i].blue = grx_dac_to_8bit(dac[i * 3 + 2]);
+        palette[i].red = dac_to_8bit(dac[i * 3]);
+        palette[i].green = dac_to_8bit(dac[i * 3 + 1]);
+        palette[i].blue = dac_to_8bit(dac[i * 3 + 2]);
     }
     png_set_PLTE(png, info, palette, 256);
     png_write_info(png, info);
-    const uint8_t* framebuffer = grx_framebuffer();
+    const uint8_t* framebuffer = host_screen().pixels();
     for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, framebuffer + y * kScreenWidth);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);

@@ -1,4 +1,5 @@
 #include "host/script.h"
+#include "host/script_testing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,11 +12,10 @@
 #include <system_error>
 #include <vector>
 
-#include "pc/bios.h"
-#include "pc/clock.h"
-#include "pc/grx.h"
-#include "host/host.h"
 #include "base/regular_file.h"
+#include "base/shift_jis.h"
+#include "host/backend_links.h"
+#include "host/host.h"
 
 namespace {
 
@@ -196,7 +196,7 @@ const char* parse_command(std::string_view text, Command* command) {
 
 // --- running ------------------------------------------------------------
 
-void press_left(bool down) { mouse_host_button(M_LEFT, down); }
+void press_left(bool down) { host_input().button(HostButton::left, down); }
 
 void run_tray_action(const Command& command) {
     void (*action)() = command.op == Op::eject ? tray.eject : tray.close;
@@ -220,20 +220,20 @@ bool run(const Command& command, uint64_t now) {
             session.next_due_us = now + command.wait_ms * 1000;
             break;
         case Op::keys:
-            for (int code : command.keys) bios_key_push(code);
+            for (int code : command.keys) host_input().key(code);
             break;
         case Op::move:
-            mouse_host_move(command.x, command.y);
+            host_input().pointer(command.x, command.y);
             break;
         case Op::down:
         case Op::up:
             press_left(command.op == Op::down);
             break;
         case Op::click:
-            mouse_host_move(command.x, command.y);
+            host_input().pointer(command.x, command.y);
             press_left(true);
             session.click_held = true;
-            session.release_poll_count = mouse_poll_count() + kClickPolls;
+            session.release_poll_count = host_input().pointer_reads() + kClickPolls;
             session.held_since_us = now;
             return false;
         case Op::shot:
@@ -276,7 +276,7 @@ bool pump(uint64_t now) {
     bool ran_action = false;
     for (;;) {
         if (session.click_held) {
-            if (mouse_poll_count() < session.release_poll_count) break;
+            if (host_input().pointer_reads() < session.release_poll_count) break;
             press_left(false);
             session.click_held = false;
             session.ended_us = now;
@@ -318,7 +318,7 @@ int script_load(const std::string& text, std::string* error) {
         }
         session.commands.push_back(std::move(command));
     }
-    session.next_due_us = clock_now_us();
+    session.next_due_us = host_machine_now_us();
     session.ended_us = session.next_due_us;
     loaded = true;
     return 0;
@@ -348,7 +348,7 @@ bool script_active() { return loaded; }
 
 bool script_pump() {
     if (!loaded) return false;
-    return pump(clock_now_us());
+    return pump(host_machine_now_us());
 }
 
 uint64_t script_next_due_us() {

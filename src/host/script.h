@@ -8,13 +8,9 @@
 // 60 s of its clock later, the run ends with status 3; so does a headless run
 // whose program has not polled the mouse 60 s after a click pressed the button.
 #include <cstdint>
-#include <string>
 
 // Reads VELCORA_SCRIPT (no script when unset). Parse errors exit(2).
 void script_init();
-// Loads a script from text (tests). Returns 0, or the number of the first bad
-// line with `error` describing it.
-int script_load(const std::string& text, std::string* error);
 bool script_active();
 // Runs every command that is due on the clock. Returns true when one acted
 // on the machine (a `wait` starting is not an action).

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/bios.h"
+#include "base/shift_jis.h"
+#include "host/backend_links.h"
 #include "host/exit_signals.h"
 
 namespace {
@@ -49,8 +50,9 @@ size_t utf8_length(unsigned char lead) {
     return 1;
 }
 
-// Reads what stdin holds, waiting for it at most `max_wait_us`.
-bool read_terminal(uint64_t max_wait_us) {
+}  // namespace
+
+bool terminal_read_keys(uint64_t max_wait_us) {
     exit_signals_serve();  // the terminal is this program's host pump
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, int(max_wait_us / 1000)) <= 0) return false;
@@ -59,11 +61,9 @@ bool read_terminal(uint64_t max_wait_us) {
     if (got <= 0) return false;
     pending.append(bytes, size_t(got));
     std::vector<int> codes = terminal_key_codes(&pending);
-    for (int code : codes) bios_key_push(code);
+    for (int code : codes) host_input().key(code);
     return !codes.empty();
 }
-
-}  // namespace
 
 std::vector<int> terminal_key_codes(std::string* input) {
     std::vector<int> codes;
@@ -118,6 +118,5 @@ bool terminal_keys_start() {
     raw = true;
     std::atexit(restore_terminal);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, on_signal);
-    bios_set_key_source(read_terminal);
     return true;
 }

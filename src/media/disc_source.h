@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-// One CD sector of audio: 1/75 s of 44.1 kHz 16-bit stereo.
-constexpr int kFramesPerSector = 588;
-constexpr int kSectorBytes = 2352;
-constexpr int kSampleRate = 44100;
-constexpr int kSectorsPerSecond = 75;
+#include "base/audio_sectors.h"
+
+// A sector of audio: base/audio_sectors.h.
 constexpr int kMaxTracks = 99;
 // The last address a Red Book disc can name, 99:59:74, as an HSG address.
 constexpr int64_t kMaxLeadout = 99 * 4500 + 59 * 75 + 74 - 150;
@@ -44,7 +42,7 @@ struct DiscTexts {
     std::map<int, std::string> track_titles;  // by track number
 };
 
-class DiscSource {
+class DiscSource : public AudioSectors {
 public:
     virtual ~DiscSource() = default;
     virtual const DiscToc& toc() const = 0;
@@ -54,9 +52,5 @@ public:
     // files that lie beside it (a track's LRC lyrics); none for a disc that
     // is no files.
     virtual std::map<int, std::string> track_files() const { return {}; }
-    // Fills `sectors` sectors from HSG address `first` with interleaved
-    // stereo samples. Data sectors, gaps and anything that cannot be read
-    // come out as silence, as a drive's audio output mutes them. Safe to
-    // call from any thread.
-    virtual void read_audio(int32_t first, int sectors, int16_t* stereo) = 0;
+    // read_audio (AudioSectors): the disc's audio sectors.
 };

@@ -5,7 +5,7 @@
 
 #include "pc/clock.h"
 #include "pc/dpmi.h"
-#include "host/host.h"  // kPollPacingUs only
+#include "host/pass_pacing.h"  // kPollPacingUs only
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/shift_jis.h"
+
 // BIOS data area addresses (linear).
 constexpr uint32_t kBdaVideoMode = 0x449;
 constexpr uint32_t kBdaKeyHead = 0x41A;
@@ -45,7 +47,7 @@ int getkey();
 // Source of host input, polled when the BIOS buffer is read and found empty
 // (the window's events, the terminal, a script): it delivers what is pending,
 // waiting at most `max_wait_us` for something to arrive. kbhit polls it with 0;
-// a blocking read (INT 16h AH=00h/10h) with the pass pacing of host.h.
+// a blocking read (INT 16h AH=00h/10h) with the pass pacing of console.h.
 using KeySource = bool (*)(uint64_t max_wait_us);
 void bios_set_key_source(KeySource source);
 
@@ -53,7 +55,4 @@ void bios_set_key_source(KeySource source);
 // The system writes Shift-JIS; the terminal gets UTF-8.
 void dos_puts(const char* text);  // the text and a line feed, as puts
 int dos_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// CP932 <-> UTF-8; bytes that cannot be converted become "?" (to Shift-JIS)
-// or U+FFFD (to UTF-8). `lacking`, when given, counts the "?" put in.
-std::string sjis_to_utf8(const std::string& sjis);
-std::string utf8_to_sjis(const std::string& utf8, int* lacking = nullptr);
+// CP932 <-> UTF-8: base/shift_jis.h.

@@ -12,6 +12,7 @@
 
 #include "pc/grx_internal.h"
 #include "host/host.h"
+#include "pc/console.h"
 
 struct GrContext {
     int width;
@@ -104,7 +105,7 @@ struct DrawingCall {
     ~DrawingCall() {
         if (++calls_since_present_check < kPresentCheckInterval) return;
         calls_since_present_check = 0;
-        host_present_maybe();
+        console_present_maybe();
     }
 };
 
@@ -229,7 +230,7 @@ void GrSetColor(int color, int red, int green, int blue) {
     const int components[3] = {red, green, blue};
     for (int i = 0; i < 3; ++i) dac[color * 3 + i] = uint8_t(std::clamp(components[i], 0, 255) >> 2);
     grx_mark_changed();
-    host_present_maybe();
+    console_present_maybe();
 }
 
 GrColor GrBlack() { return 0; }

@@ -3,8 +3,9 @@
 // on an 8-bit framebuffer with a 256-entry palette behind a 6-bit DAC.
 // Drawing is clipped to the current context; the mouse pointer is an overlay
 // composited when the screen is presented, never written into the framebuffer.
-#include <bitset>
 #include <cstdint>
+
+#include "host/backend.h"
 
 using GrColor = long;
 
@@ -32,9 +33,8 @@ enum GrGraphicsMode {
 // A drawing context: the screen, or an off-screen block of pixels.
 struct GrContext;
 
-// The screen of every graphics mode, in pixels.
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
+// The screen of every graphics mode, in pixels: kScreenWidth x kScreenHeight
+// (host/backend.h).
 
 // Sets a mode. Graphics modes are 640 x 480 with 256 colours; text modes go
 // back to the text screen. Returns 1.
@@ -120,7 +120,7 @@ void MouseInit();
 void MouseUnInit();
 // Reports the pointer: position, buttons held, and the flags of what changed
 // since the previous call. With M_POLL it never blocks; when nothing is
-// pending it paces the caller (see host.h).
+// pending it paces the caller (see console.h).
 void MouseGetEvent(int flags, MouseEvent* event);
 // Colours of the default arrow pointer.
 void MouseSetColors(GrColor foreground, GrColor background);
@@ -141,28 +141,12 @@ void MouseWarp(int x, int y);
 const uint8_t* grx_framebuffer();
 // The DAC's 6-bit components, 256 x (r, g, b).
 const uint8_t* grx_dac();
-// A DAC component as the display shows it (0-63 spread over 0-255).
-inline uint8_t grx_dac_to_8bit(uint8_t v) { return uint8_t((v << 2) | (v >> 4)); }
 bool grx_in_graphics_mode();
-// The pointer as composited: visible, position minus hot spot, shape pixels
-// as palette indices with -1 transparent.
-struct PointerImage {
-    bool visible;
-    int x, y;  // top-left on the screen
-    int width, height;
-    const int16_t* pixels;
-};
+// The pointer as composited (host/backend.h).
 PointerImage grx_pointer_image();
 // Counts changes of what the display shows (the screen's pixels, the
 // palette, the pointer); the display looks for changed rows when it moved.
 uint64_t grx_change_count();
-// Screen rows drawn on: `rows` says which, first..last spans them; none
-// when first > last. Drawing at the top and the bottom leaves the rows
-// between out of `rows`.
-struct ScreenRows {
-    int first = kScreenHeight, last = -1;
-    std::bitset<kScreenHeight> rows;
-};
 // The rows of the screen drawn on since the previous call (whether or not a
 // pixel took a new value), then starts afresh: the display compares only
 // those with what it showed.

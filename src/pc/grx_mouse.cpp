@@ -12,6 +12,7 @@
 #include "pc/grx.h"
 #include "pc/grx_internal.h"
 #include "host/host.h"
+#include "pc/console.h"
 #include "host/script.h"
 
 struct GrCursor {
@@ -176,15 +177,15 @@ void MouseUnInit() {
 void MouseGetEvent(int flags, MouseEvent* event) {
     const int wanted = flags & M_EVENT;
     const bool may_wait = !(flags & M_POLL) && !(host_headless() && !script_active());
-    const PassPlan plan = host_take_pass_plan();
+    const PassPlan plan = console_take_pass_plan();
     int changed = 0;
     for (;;) {
         const bool input = host_pump();
         if (mouse.pending.empty() && !input) {
             if (mouse.reported.buttons) {
-                host_wait_event(kPressPacingUs);
+                console_wait_event(kPressPacingUs);
             } else {
-                host_pace_pass(plan);
+                console_pace_pass(plan);
             }
             host_pump();
         }

@@ -7,9 +7,9 @@
 #include "pc/cdrom.h"
 #include "pc/clock.h"
 #include "pc/clock_testing.h"
+#include "pc/console.h"
 #include "pc/dosv.h"
 #include "pc/dpmi.h"
-#include "host/host.h"
 #include "pc/sb16.h"
 #include "host/script.h"
 
@@ -28,8 +28,8 @@ void power_on_core() {
 void machine_boot(const char* window_title) {
     clock_init();
     power_on_core();
-    host_init(window_title);
-    std::atexit(host_shutdown);
+    console_init(window_title);
+    std::atexit(console_shutdown);
     // The card before the drive: the drive plugs its audio into the card's CD input.
     sound_machine_boot();
     cdrom_boot();
@@ -41,5 +41,5 @@ void machine_boot_for_tests() {
     power_on_core();
     setenv("VELCORA_DISPLAY", "headless", 1);
     setenv("VELCORA_AUDIO", "off", 0);
-    host_init("test");
+    console_init("test");
 }

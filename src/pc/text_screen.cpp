@@ -1,63 +1,12 @@
 // The text screen: what the system writes in Shift-JIS reaches the terminal,
 // which speaks UTF-8.
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "pc/bios.h"
 
 namespace {
-
-constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
-
-// The bytes of the UTF-8 character (or broken sequence) at `text`: its
-// first byte and the continuation bytes after it.
-size_t utf8_sequence_length(const char* text, size_t available) {
-    size_t length = 1;
-    while (length < available && length < 4 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-        ++length;
-    }
-    return length;
-}
-
-// Converts with iconv; at a byte sequence it cannot convert, writes
-// `replacement`, skips the bytes `skip` counts (at least one, at most what
-// is left) and counts it in `replaced` when that is given.
-template <typename Skip>
-std::string convert(const char* to, const char* from, const std::string& text,
-                    const char* replacement, Skip skip, int* replaced = nullptr) {
-    iconv_t converter = iconv_open(to, from);
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        static bool told = false;
-        if (!told) std::fprintf(stderr, "text screen: iconv cannot convert %s to %s\n", from, to);
-        told = true;
-        return text;
-    }
-    std::string result;
-    std::vector<char> chunk(4 * text.size() + 16);
-    char* in = const_cast<char*>(text.data());
-    size_t in_left = text.size();
-    while (in_left > 0) {
-        char* out = chunk.data();
-        size_t out_left = chunk.size();
-        size_t done = iconv(converter, &in, &in_left, &out, &out_left);
-        result.append(chunk.data(), size_t(out - chunk.data()));
-        if (done != size_t(-1) || errno == E2BIG) continue;
-        // EILSEQ, or EINVAL for a sequence cut off at the end of the text.
-        result += replacement;
-        if (replaced != nullptr) ++*replaced;
-        size_t skipped = skip(in, in_left);
-        in += skipped;
-        in_left -= skipped;
-        iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    }
-    iconv_close(converter);
-    return result;
-}
 
 void write_to_terminal(const std::string& sjis) {
     std::string utf8 = sjis_to_utf8(sjis);
@@ -66,18 +15,6 @@ void write_to_terminal(const std::string& sjis) {
 }
 
 }  // namespace
-
-std::string sjis_to_utf8(const std::string& sjis) {
-    // A bad lead byte is dropped alone, so the byte after it is read afresh.
-    return convert("UTF-8", "CP932", sjis, kReplacementCharacter,
-                   [](const char*, size_t) { return size_t(1); });
-}
-
-std::string utf8_to_sjis(const std::string& utf8, int* lacking) {
-    // A character Shift-JIS lacks, or a broken sequence, becomes one "?".
-    if (lacking != nullptr) *lacking = 0;
-    return convert("CP932", "UTF-8", utf8, "?", utf8_sequence_length, lacking);
-}
 
 void dos_puts(const char* text) { write_to_terminal(std::string(text) + "\n"); }
 

@@ -22,6 +22,7 @@
 #include "pc/machine.h"
 #include "pc/machine_testing.h"
 #include "host/script.h"
+#include "host/script_testing.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 

@@ -40,7 +40,7 @@ std::array<std::array<int, 3>, 16> read_color_set(const TestFolder& folder) {
 // The screenshot's palette entry of a table colour shown at `level`/255.
 std::array<uint8_t, 3> shown_at(const std::array<int, 3>& c, int level) {
     std::array<uint8_t, 3> out{};
-    for (size_t k = 0; k < 3; ++k) out[k] = grx_dac_to_8bit(uint8_t(c[k] * level / 255 >> 2));
+    for (size_t k = 0; k < 3; ++k) out[k] = dac_to_8bit(uint8_t(c[k] * level / 255 >> 2));
     return out;
 }
 

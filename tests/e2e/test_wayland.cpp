@@ -95,7 +95,7 @@ public:
                         folder / "weston.log",
                         std::map<std::string, std::string>{{"DISPLAY", display},
                                                            {"XDG_RUNTIME_DIR", runtime_.string()}});
-        for (int i = 0; i < 200 && !fs::exists(runtime_ / kSocket); ++i) {
+        for (int i = 0; i < 600 && !fs::exists(runtime_ / kSocket); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (!fs::exists(runtime_ / kSocket)) why_ = "weston did not start: " + read_host_file((folder / "weston.log").string());
@@ -128,7 +128,12 @@ TEST(Wayland, TheWindowOpensOnANativeCompositorAndShowsThePicture) {
                               {"DISPLAY", ""},
                               {"WAYLAND_DISPLAY", WaylandDesktop::kSocket},
                               {"XDG_RUNTIME_DIR", desktop.runtime().string()},
-                              {"WAYLAND_DEBUG", "client"}},
+                              {"WAYLAND_DEBUG", "client"},
+                              // SDL's Wayland driver and libdecor's plugin leave
+                              // allocations behind in libraries SDL unloads at
+                              // exit, so LeakSanitizer can name no module to
+                              // suppress; the headless runs check our leaks.
+                              {"ASAN_OPTIONS", "detect_leaks=0"}},
                       .script = "wait 2000\nkey 27\n"};
     const RunResult run = run_program(folder, job);
     ASSERT_EQ(run.exit_status, 0) << run.describe().substr(0, 2000);

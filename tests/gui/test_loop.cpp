@@ -14,6 +14,7 @@
 #include "pc/clock_testing.h"
 #include "pc/grx.h"
 #include "host/host.h"
+#include "pc/console_testing.h"
 
 namespace {
 
@@ -202,10 +203,10 @@ namespace {
 IntervalOutlook next_calls;
 IntervalOutlook report_next_calls() { return next_calls; }
 std::vector<PassPlan> plans_of_passes(const std::function<void()>& run) {
-    host_record_pass_plans(true);
+    console_record_pass_plans(true);
     run();
-    host_record_pass_plans(false);
-    return host_pass_plan_record();
+    console_record_pass_plans(false);
+    return console_pass_plan_record();
 }
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "pc/grx.h"
 #include "host/host.h"
 #include "host/host_window.h"
+#include "pc/console.h"
 #include "pc/machine.h"
 #include "pc/machine_testing.h"
 #include "desktop/media_remote.h"
@@ -366,7 +367,7 @@ protected:
     // Presents what changed once a frame's time has passed.
     static void present_after_a_frame() {
         SDL_Delay(17);
-        host_present_maybe();
+        console_present_maybe();
     }
     static std::vector<int> keys() {
         std::vector<int> got;
@@ -418,6 +419,7 @@ TEST_F(Window, KeysArriveAsGetkeyCodes) {
 // Media keys are presses of the panel's buttons, named by scan code or key
 // code; they put nothing in the keyboard buffer, and a held one does not repeat.
 TEST_F(Window, MediaKeysArriveAsThePanelsCommands) {
+    media_remote_hear_keys();  // as the player's start does
     GrSetMode(GR_width_height_graphics, 640, 480);
     struct Case {
         SDL_Scancode scancode;

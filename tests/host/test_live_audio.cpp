@@ -3,6 +3,7 @@
 // private PulseAudio server with a null sink, when the machine has one, is
 // listened to on its monitor.
 #include "host/live_audio.h"
+#include "host/live_audio_testing.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/disc_source.h"
 #include "scratch_dir.h"
 
 extern char** environ;

@@ -1,4 +1,5 @@
 #include "host/script.h"
+#include "host/script_testing.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -21,6 +21,7 @@
 #include "pc/machine.h"
 #include "pc/machine_testing.h"
 #include "host/script.h"
+#include "host/script_testing.h"
 #include "player/cdlist.h"
 #include "library/library_disc.h"
 #include "player_script.h"

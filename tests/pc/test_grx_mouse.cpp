@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "pc/machine_testing.h"
 #include "host/script.h"
+#include "host/script_testing.h"
 
 namespace {
 

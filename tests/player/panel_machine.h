@@ -16,6 +16,7 @@
 #include "pc/clock.h"
 #include "pc/grx.h"
 #include "host/script.h"
+#include "host/script_testing.h"
 #include "player/cdlist.h"
 #include "scratch_dir.h"
 #include "test_discs.h"

@@ -9,6 +9,7 @@
 #include "cd_request_spy.h"
 #include "pc/dosfs.h"
 #include "host/script.h"
+#include "host/script_testing.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 #include "pc/machine_testing.h"

@@ -6,7 +6,7 @@
 #include "cd/cdplay.h"
 #include "pc/bios.h"
 #include "pc/dpmi.h"
-#include "host/host.h"
+#include "pc/console.h"
 #include "tools/wrdfile/track_run.h"
 
 namespace {
@@ -95,7 +95,7 @@ void putwrd(const char* text) {
 void putend(int end) { wrd_put_stamp(outfp, end); }
 
 int lyrstamp(int argc, char** argv) {
-    host_set_close_handler(end_early);
+    console_set_close_handler(end_early);
     TrackRun run;
     if (track_run_begin("lyrstamp", argc, argv, "r", "w", DiscWait::until_readable, &run) != 0) return -1;
     infp = run.in;

@@ -9,7 +9,7 @@
 #include "pc/bios.h"
 #include "pc/clock.h"
 #include "pc/dosfs.h"
-#include "host/host.h"
+#include "pc/console.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ bool wait_for_disc(DiscWait wait, int* lowest, int* highest, int* leadout) {
     const uint64_t give_up = clock_now_us() + kDiscWaitUs;
     while (CD_GetDiskInfo(lowest, highest, leadout) == -1) {
         if (wait == DiscWait::a_few_seconds && clock_now_us() >= give_up) return false;
-        host_wait_event();
-        host_pump();
+        console_wait_event();
+        console_pump();
     }
     return true;
 }
