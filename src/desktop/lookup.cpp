@@ -17,7 +17,6 @@
 #include "desktop/lookup_memory.h"
 #include "desktop/lookup_testing.h"
 #include "host/host.h"
-#include "host/host_events.h"
 
 #ifndef VELCORA_VERSION
 #define VELCORA_VERSION "0"
