@@ -14,6 +14,8 @@ build-essential
 cmake
 pkg-config
 libsdl2-dev
+libx11-dev
+libxext-dev
 libcue-dev
 libsndfile1-dev
 libcdio-dev
@@ -68,10 +70,13 @@ libbenchmark-dev
 "
 
 # `install-deps.sh perf`: what the window benchmark runs on besides the
-# tests' X server: the peer player and key presses to a window.
+# tests' X server: the peer player, key presses to a window, and the X
+# libraries its probe of key-to-screen latency is built with.
 PERF_PACKAGES="
 mpv
 xdotool
+libxdamage-dev
+libxtst-dev
 "
 
 PACKAGES="$BUILD_PACKAGES $TEST_PACKAGES $DOCS_PACKAGES $BENCH_PACKAGES"

@@ -8,6 +8,7 @@
 #include "host/exit_signals.h"
 #include "host/folder_lock.h"
 #include "library/cdlfile.h"
+#include "pc/clock.h"
 #include "pc/machine.h"
 #include "player/remote.h"
 
@@ -26,7 +27,9 @@ int main() {
     // lock comes before anything is written.
     if (!folder_lock_take("velcora.lck")) return 1;
     library_tidy_after_killed_save();
-    exit_signals_install();
+    exit_signals_install(velcora_close_at_once);
+    // A fade takes no input: a signal is served at its sleeps.
+    clock_on_tick_read_sleep(exit_signals_serve);
     if (!velcora_driver_checks()) return 0;
     return velcora();
 }

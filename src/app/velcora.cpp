@@ -1,5 +1,6 @@
 #include "app/velcora.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "app/end.h"
@@ -34,6 +35,11 @@ static_assert(sizeof kBanner - 1 == 45);
 
 constexpr int kBannerColor = 15;
 constexpr int kEscKey = 27;
+
+// Set by a close asked from outside: the shutdown leaves the closing effect out.
+bool closing_at_once = false;
+// Only while the event loop runs is there anything a close must save first.
+bool in_event_loop = false;
 
 // The fixed objects, in the order that gives them the handles 1 to 9.
 void create_fixed_objects() {
@@ -109,11 +115,13 @@ int velcora() {
     ColorNomal();
     GUI_SetGUILoop();
     Cdshowloop();
+    in_event_loop = true;
     GUI_Main();
+    in_event_loop = false;
     // Whatever a look-up's server is doing, the program ends now.
     lookup_stop();
     if (sb_switched_on()) ksb_end();
-    velcoraend();
+    if (!closing_at_once) velcoraend();
     MouseUnInit();
     graphic_end();
     return 0;
@@ -134,6 +142,14 @@ void opening() {
         GrSetColor(kBannerColor, i, i, i);
     }
     GrSetColor(kBannerColor, 0, 0, 0);
+}
+
+void velcora_close_at_once() {
+    // Before the loop (the banner, the first fade) and after it (the closing
+    // effect) nothing is left to save: the program ends here.
+    if (!in_event_loop) std::exit(0);
+    closing_at_once = true;
+    GUI_CloseRequest();
 }
 
 int Pushexit(int, int) {

@@ -14,3 +14,9 @@ void opening();
 // The Exit button's function (also the Esc key and closing the window):
 // asks the event loop to end. Both arguments are ignored.
 int Pushexit(int handle, int kind);
+// A close asked from outside the program (a termination signal): the Exit
+// path at the start of the event loop's next pass, without the closing
+// effect, so the program saves, restores the screen and ends at once.
+// Outside the event loop (start-up, the closing effect) nothing is left to
+// save, and the program ends with status 0 there and then.
+void velcora_close_at_once();

@@ -107,6 +107,15 @@ void GUI_IntervalFunc(void (*function)());
 struct IntervalOutlook {
     int32_t quiet_calls = 0;   // coming calls that change nothing on the screen
     bool frame_paced = false;  // the call after them draws what only a frame shows
+    // As long as the drive answers as it did at the last poll, the coming
+    // calls that change nothing on the screen, polls among them (none more
+    // than quiet_calls when not above it); the screen changes by itself all
+    // the same at `settled_change_us` on the machine's clock (the clock's
+    // next second; UINT64_MAX: never), shown by the first poll whose call
+    // comes then or later. A poll comes at every `calls_per_poll`-th call.
+    int32_t settled_quiet_calls = 0;
+    int32_t calls_per_poll = 1;
+    uint64_t settled_change_us = UINT64_MAX;
 };
 void GUI_SetIntervalOutlook(IntervalOutlook (*function)());
 // GUILOOP, the passes per interval call; below 1 (or absent) counts as 1.

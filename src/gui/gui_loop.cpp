@@ -7,6 +7,7 @@
 #include "gui/gui.h"
 #include "gui/guimenu.h"
 #include "pc/bios.h"
+#include "pc/clock.h"
 #include "pc/console.h"
 
 int32_t acc = 0;
@@ -60,9 +61,27 @@ void serve_key(int root) {
     if (acc != 0) G_ExecuteKey(acc);
 }
 
+// The quiet calls of a settled outlook, cut where the screen changes by
+// itself: the call after them is the first poll to come at or after that
+// moment, reckoned in passes of kPollPacingUs from now, the first of them
+// this pass, then `passes_to_call` more before the first call.
+int64_t settled_calls(const IntervalOutlook& next, int64_t passes_to_call) {
+    if (next.settled_change_us == UINT64_MAX) return next.settled_quiet_calls;
+    const uint64_t now = clock_now_us();
+    if (next.settled_change_us <= now) return next.quiet_calls;
+    const int64_t passes_to_change = int64_t((next.settled_change_us - now + kPollPacingUs - 1) / kPollPacingUs);
+    const int64_t short_of = passes_to_change - 1 - passes_to_call;  // passes the calls must still cover
+    int64_t calls = short_of <= 0 ? 0 : (short_of + GUI_Loop_main - 1) / GUI_Loop_main;
+    const int64_t per_poll = std::max(1, next.calls_per_poll);
+    calls = next.quiet_calls + std::max<int64_t>(0, (calls - next.quiet_calls + per_poll - 1) / per_poll) * per_poll;
+    return std::min<int64_t>(calls, next.settled_quiet_calls);
+}
+
 // How far the mouse poll of a main pass may wait: through the passes up to
-// the next interval call that can change the screen. Without an interval
-// function only input changes it; a blinking cursor wants each timer tick.
+// the next interval call that can change the screen, and, while the drive's
+// answers hold, through the polls that would find nothing new. Without an
+// interval function only input changes it; a blinking cursor wants each
+// timer tick.
 PassPlan main_pass_plan() {
     PassPlan plan;
     plan.wake_at_tick = ActEditor != 0;
@@ -70,11 +89,16 @@ PassPlan main_pass_plan() {
         plan.quiet_passes = kMostQuietPasses;
         return plan;
     }
-    plan.quiet_passes = GUI_Loop_main - 1 - pass_in_cycle;
+    const int64_t passes_to_call = GUI_Loop_main - 1 - pass_in_cycle;
+    plan.quiet_passes = passes_to_call;
     if (interval_outlook != nullptr) {
         const IntervalOutlook next = interval_outlook();
         plan.quiet_passes += int64_t(next.quiet_calls) * GUI_Loop_main;
         plan.until_frame = next.frame_paced;
+        if (next.settled_quiet_calls > next.quiet_calls) {
+            const int64_t calls = settled_calls(next, passes_to_call);
+            if (calls > next.quiet_calls) plan.settled_quiet_passes = passes_to_call + calls * GUI_Loop_main;
+        }
     }
     return plan;
 }

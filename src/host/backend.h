@@ -78,8 +78,9 @@ void host_set_clock(MachineClock now_us);
 
 // --- waiting and presenting -------------------------------------------------
 // Waits at most `host_us` of the host's time for a window event (without
-// taking it). False at once when there is no window to wait on: the caller
-// sleeps its own way.
+// taking it) or a wake (host_wake, a termination signal), which the next
+// pump takes as input; without a window, for a wake alone. True when it
+// waited; false leaves the caller to sleep its own way.
 bool host_wait_for_event(uint64_t host_us);
 // How long until the window may show the screen's latest change, in
 // microseconds of the host's time (0: now); UINT64_MAX when it has nothing

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "host/host.h"
+#include "host/wake.h"
 
 namespace {
 
@@ -12,12 +13,14 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 volatile sig_atomic_t seen = 0;       // a signal came: the next one ends at once
 volatile sig_atomic_t requested = 0;  // it waits to be served
 struct sigaction before[std::size(kSignals)];
+void (*program_close)() = host_close;
 
 // Only async-signal-safe work here: a flag, or the old handler and a raise.
 void on_signal(int signal) {
     if (seen == 0) {
         seen = 1;
         requested = 1;
+        wake_post();  // a wait of the host ends, so the request is served at once
         return;
     }
     for (size_t i = 0; i < std::size(kSignals); ++i) {
@@ -32,7 +35,8 @@ void on_signal(int signal) {
 
 }  // namespace
 
-void exit_signals_install() {
+void exit_signals_install(void (*close)()) {
+    program_close = close != nullptr ? close : host_close;
     struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
@@ -43,5 +47,5 @@ void exit_signals_install() {
 void exit_signals_serve() {
     if (requested == 0) return;
     requested = 0;
-    host_close();
+    program_close();
 }

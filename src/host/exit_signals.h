@@ -7,9 +7,11 @@
 // handler the signal had before (the terminal's restores its settings).
 
 // Installs the handlers. Called once by a program at start, after the
-// terminal's own handlers.
-void exit_signals_install();
+// terminal's own handlers. `close` is what a served signal asks of the
+// program; without one it is closed as by its window's close box
+// (host_set_close_handler).
+void exit_signals_install(void (*close)() = nullptr);
 
 // Called by the host pump: when a signal arrived since the last call, it is
-// taken and the program's close handler runs (host_set_close_handler).
+// taken and the program's close (above) runs.
 void exit_signals_serve();

@@ -9,30 +9,32 @@ namespace {
 // at once (a fade) redraw every row.
 constexpr int kFewColours = 4;
 
-// One screen row through the palette, the pointer's pixels on top.
-void compose_row(const uint8_t* framebuffer, const FramePalette& palette, const PointerImage& pointer, int y,
-                 uint32_t* out) {
+// Columns x0..x1 of one screen row through the palette, the pointer's
+// pixels on top.
+void compose_row(const uint8_t* framebuffer, const FramePalette& palette, const PointerImage& pointer, int y, int x0,
+                 int x1, uint32_t* out) {
     const uint8_t* in = framebuffer + y * kFrameWidth;
-    for (int x = 0; x < kFrameWidth; ++x) out[x] = palette.pixel[in[x]];
+    for (int x = x0; x <= x1; ++x) out[x] = palette.pixel[in[x]];
     const int row = y - pointer.y;
     if (!pointer.visible || !pointer.pixels || row < 0 || row >= pointer.height) return;
     const int16_t* shape = pointer.pixels + row * pointer.width;
-    const int column_first = std::max(0, -pointer.x);
-    const int column_last = std::min(pointer.width, kFrameWidth - pointer.x);
+    const int column_first = std::max(x0 - pointer.x, 0);
+    const int column_last = std::min(pointer.width, x1 + 1 - pointer.x);
     for (int column = column_first; column < column_last; ++column) {
         if (shape[column] >= 0) out[pointer.x + column] = palette.pixel[shape[column] & 0xFF];
     }
 }
 
-// A composed row widened to `scale` pixels each, cut to the surface's width.
-void widen_row(const uint32_t* row, int scale, int left, int width, uint32_t* out) {
-    if (left >= 0 && left + kFrameWidth * scale <= width) {
-        uint32_t* at = out + left;
-        for (int x = 0; x < kFrameWidth; ++x) at = std::fill_n(at, scale, row[x]);
+// Columns x0..x1 of a composed row widened to `scale` pixels each, cut to
+// the surface's width.
+void widen_row(const uint32_t* row, int x0, int x1, int scale, int left, int width, uint32_t* out) {
+    if (left + x0 * scale >= 0 && left + (x1 + 1) * scale <= width) {
+        uint32_t* at = out + left + x0 * scale;
+        for (int x = x0; x <= x1; ++x) at = std::fill_n(at, scale, row[x]);
         return;
     }
-    const int x_first = std::max(0, -left);
-    const int x_last = std::min(kFrameWidth * scale, width - left);
+    const int x_first = std::max(x0 * scale, -left);
+    const int x_last = std::min((x1 + 1) * scale, width - left);
     for (int x = x_first; x < x_last; ++x) out[left + x] = row[x / scale];
 }
 
@@ -71,19 +73,24 @@ void frame_point_to_surface(const FrameLayout& layout, int& x, int& y) {
 }
 
 void compose_rows(const uint8_t* framebuffer, const FramePalette& palette, const PointerImage& pointer, int first,
-                  int last, const FrameLayout& layout, const FrameTarget& target) {
+                  int last, const FrameLayout& layout, const FrameTarget& target, int left_column, int right_column) {
+    const int x0 = std::max(left_column, 0);
+    const int x1 = std::min(right_column, kFrameWidth - 1);
+    if (x0 > x1) return;
     uint32_t row[kFrameWidth];
+    // The surface columns of x0..x1, cut to the surface.
+    const int x_first = std::max(layout.left + x0 * layout.scale, 0);
+    const int x_last = std::min(layout.left + (x1 + 1) * layout.scale, target.width);
     for (int y = std::max(first, 0); y <= std::min(last, kFrameHeight - 1); ++y) {
         const int top = layout.top + y * layout.scale;
         const int line_first = std::max(top, 0);
         const int line_last = std::min(top + layout.scale, target.height) - 1;
         if (line_first > line_last) continue;
-        compose_row(framebuffer, palette, pointer, y, row);
+        compose_row(framebuffer, palette, pointer, y, x0, x1, row);
         uint32_t* out = target.pixels + int64_t(line_first) * target.pitch;
-        widen_row(row, layout.scale, layout.left, target.width, out);
+        widen_row(row, x0, x1, layout.scale, layout.left, target.width, out);
         // The further lines of a scaled row repeat the first.
-        const int x_first = std::max(layout.left, 0);
-        const int x_last = std::min(layout.left + kFrameWidth * layout.scale, target.width);
+        if (x_first >= x_last) continue;
         for (int line = line_first + 1; line <= line_last; ++line) {
             uint32_t* copy = target.pixels + int64_t(line) * target.pitch;
             std::memcpy(copy + x_first, out + x_first, size_t(x_last - x_first) * sizeof(uint32_t));
@@ -105,6 +112,8 @@ const std::vector<RowRun>& ShownFrame::take_changes(const uint8_t* framebuffer, 
     }
     const bool everything = !valid_ || many_colours;
     std::fill(std::begin(changed_), std::end(changed_), everything);
+    std::fill(std::begin(left_), std::end(left_), 0);
+    std::fill(std::begin(right_), std::end(right_), kFrameWidth - 1);
     if (!valid_) {
         drawn.first = 0;
         drawn.last = kFrameHeight - 1;
@@ -117,6 +126,14 @@ const std::vector<RowRun>& ShownFrame::take_changes(const uint8_t* framebuffer, 
         const uint8_t* now = framebuffer + y * kFrameWidth;
         uint8_t* shown = pixels_.data() + y * kFrameWidth;
         if (std::memcmp(now, shown, kFrameWidth) == 0) continue;
+        // The columns that changed, unless the whole row is redrawn anyway.
+        if (!changed_[y]) {
+            int x0 = 0, x1 = kFrameWidth - 1;
+            while (now[x0] == shown[x0]) ++x0;
+            while (now[x1] == shown[x1]) --x1;
+            left_[y] = x0;
+            right_[y] = x1;
+        }
         std::memcpy(shown, now, kFrameWidth);
         changed_[y] = true;
     }
@@ -142,9 +159,12 @@ const std::vector<RowRun>& ShownFrame::take_changes(const uint8_t* framebuffer, 
     for (int y = 0; y < kFrameHeight; ++y) {
         if (!changed_[y]) continue;
         if (!runs_.empty() && runs_.back().last == y - 1) {
-            runs_.back().last = y;
+            RowRun& run = runs_.back();
+            run.last = y;
+            run.left = std::min(run.left, left_[y]);
+            run.right = std::max(run.right, right_[y]);
         } else {
-            runs_.push_back({y, y});
+            runs_.push_back({y, y, left_[y], right_[y]});
         }
     }
     return runs_;
@@ -155,14 +175,22 @@ const std::vector<RowRun>& ShownFrame::take_changes(const uint8_t* framebuffer, 
 void ShownFrame::mark_rows_showing(const int* colours, int count, const PointerImage& pointer) {
     for (int y = 0; y < kFrameHeight; ++y) {
         const uint8_t* row = pixels_.data() + y * kFrameWidth;
-        for (int i = 0; i < count && !changed_[y]; ++i) changed_[y] = std::memchr(row, colours[i], kFrameWidth) != nullptr;
+        bool shows = false;
+        for (int i = 0; i < count && !shows; ++i) shows = std::memchr(row, colours[i], kFrameWidth) != nullptr;
+        if (shows) mark_whole_row(y);
     }
     // The pointer's shape is in palette colours too.
     if (pointer.visible && pointer.pixels) mark_pointer_rows(pointer.y, pointer.height);
 }
 
 void ShownFrame::mark_pointer_rows(int y, int height) {
-    for (int row = std::max(y, 0); row < std::min(y + height, kFrameHeight); ++row) changed_[row] = true;
+    for (int row = std::max(y, 0); row < std::min(y + height, kFrameHeight); ++row) mark_whole_row(row);
+}
+
+void ShownFrame::mark_whole_row(int y) {
+    changed_[y] = true;
+    left_[y] = 0;
+    right_[y] = kFrameWidth - 1;
 }
 
 int frame_scale_for_desktop(int requested, int width, int height) {

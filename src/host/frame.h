@@ -46,15 +46,20 @@ struct FrameTarget {
     int pitch;
     int width, height;
 };
-// Writes screen rows first..last, the pointer's pixels on top, onto `target`
-// as `layout` places them. The pointer's pixels are palette indices too, so
-// a palette fade dims it with the screen.
+// Writes screen rows first..last, columns left_column..right_column (all by
+// default), the pointer's pixels on top, onto `target` as `layout` places
+// them. The pointer's pixels are palette indices too, so a palette fade dims
+// it with the screen.
 void compose_rows(const uint8_t* framebuffer, const FramePalette& palette, const PointerImage& pointer, int first,
-                  int last, const FrameLayout& layout, const FrameTarget& target);
+                  int last, const FrameLayout& layout, const FrameTarget& target, int left_column = 0,
+                  int right_column = kFrameWidth - 1);
 
-// Consecutive screen rows first..last.
+// Consecutive screen rows first..last, and the columns left..right of them
+// that changed (every column of a row that a palette change or the pointer
+// redraws).
 struct RowRun {
     int first, last;
+    int left = 0, right = kFrameWidth - 1;
 };
 
 // What the display last showed (screen pixels, palette, pointer), to find
@@ -65,8 +70,8 @@ public:
     // last call (`drawn`), the palette (a change of a few colours: the rows
     // and the pointer that show them; of more: every row) and the pointer
     // (its old and new rows). Remembers the screen as shown and
-    // returns the rows that differ, as runs top to bottom; none when no
-    // pixel the display shows changed.
+    // returns the rows that differ, as runs top to bottom with the columns
+    // that differ in them; none when no pixel the display shows changed.
     const std::vector<RowRun>& take_changes(const uint8_t* framebuffer, const uint8_t* dac,
                                             const PointerImage& pointer, ScreenRows drawn);
     // The surface lost its picture: the next call returns every row.
@@ -75,6 +80,7 @@ public:
 private:
     void mark_rows_showing(const int* colours, int count, const PointerImage& pointer);
     void mark_pointer_rows(int y, int height);
+    void mark_whole_row(int y);
 
     bool valid_ = false;
     std::vector<uint8_t> pixels_ = std::vector<uint8_t>(kFrameWidth * kFrameHeight);
@@ -83,6 +89,7 @@ private:
     int pointer_x_ = 0, pointer_y_ = 0, pointer_width_ = 0, pointer_height_ = 0;
     std::vector<int16_t> pointer_pixels_;
     bool changed_[kFrameHeight] = {};
+    int left_[kFrameHeight] = {}, right_[kFrameHeight] = {};  // the changed columns of a changed row
     std::vector<RowRun> runs_;
 };
 

@@ -11,6 +11,7 @@
 #include "host/exit_signals.h"
 #include "host/host_window.h"
 #include "host/script.h"
+#include "host/wake.h"
 
 namespace {
 
@@ -59,16 +60,22 @@ void host_shutdown() { window_close(); }
 bool host_headless() { return settings.headless; }
 
 bool host_pump() {
+    // A wake (a remote command, a signal) is input: a wait through quiet
+    // passes ends, and the program serves it now.
+    bool input = wake_take();
     exit_signals_serve();
-    bool input = script_pump();
+    input |= script_pump();
     input |= window_poll_events();
     window_present_maybe();
     return input;
 }
 
 bool host_wait_for_event(uint64_t host_us) {
-    if (!window_is_open()) return false;
-    window_wait_event(host_us);
+    if (window_is_open()) {
+        window_wait_event(host_us);
+    } else if (wake_wait_us(host_us)) {
+        wake_post();  // the pump that follows takes it as input
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "host/backend_links.h"
 #include "host/host.h"
 #include "host/host_window.h"
+#include "host/wake.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ std::optional<HostMediaKey> media_key_of(const SDL_Keysym& key) {
 }  // namespace
 
 void host_wake() {
+    wake_post();
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
     SDL_Event wake{};
     wake.type = SDL_USEREVENT;

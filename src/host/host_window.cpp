@@ -15,6 +15,8 @@
 #include "host/backend_links.h"
 #include "host/frame.h"
 #include "host/host_events.h"
+#include "host/wake.h"
+#include "host/x11_window.h"
 
 namespace {
 
@@ -104,7 +106,9 @@ void open_window(const char* title, int requested_scale) {
     display.window = SDL_CreateWindow(title, place_in(area.x, area.w, width), place_in(area.y, area.h, height),
                                       width, height, 0);
     if (!display.window) cannot_open();
-    if (!SDL_GetWindowSurface(display.window)) cannot_open();
+    // On X11 the picture goes up past SDL's surface, which waits for the
+    // server at every frame; elsewhere SDL's surface.
+    if (!x11_window_open(display.window) && !SDL_GetWindowSurface(display.window)) cannot_open();
     // The system draws its own pointer.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
@@ -115,47 +119,100 @@ bool is_plain_32_bit(const SDL_PixelFormat& format) {
     return format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 && format.Bloss == 0;
 }
 
-// The frame's rows that differ from what the window shows go onto its
-// surface, and only those rows to the screen. Returns false when no pixel
-// changed.
-bool draw_changed_rows() {
-    SDL_Surface* surface = SDL_GetWindowSurface(display.window);
-    if (!surface) return false;
-    if (display.stale || surface->w != display.surface_width || surface->h != display.surface_height) {
-        // A new or exposed surface: the bars around the picture too.
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        display.surface_width = surface->w;
-        display.surface_height = surface->h;
-        display.layout = frame_layout(surface->w, surface->h);
+// The rows to draw onto a `width` x `height` picture: every row when it is
+// new, exposed or of another size (true in `*whole`: the bars around the
+// picture are to be blackened as well), else those that differ from what the
+// window shows; none when no pixel changed.
+const std::vector<RowRun>& rows_to_draw(int width, int height, bool fresh, bool* whole) {
+    *whole = display.stale || fresh || width != display.surface_width || height != display.surface_height;
+    if (*whole) {
+        display.surface_width = width;
+        display.surface_height = height;
+        display.layout = frame_layout(width, height);
         display.shown_frame.forget();
         display.stale = false;
     }
     const HostScreen& screen = host_screen();
+    return display.shown_frame.take_changes(screen.pixels(), screen.dac(), screen.pointer(), screen.take_drawn_rows());
+}
+
+// The screen rows and columns of a run, as a rectangle of the picture, cut
+// to it.
+SDL_Rect rows_rect(const RowRun& run, int width, int height) {
+    const int scale = display.layout.scale;
+    SDL_Rect rect{display.layout.left + run.left * scale, display.layout.top + run.first * scale,
+                  (run.right - run.left + 1) * scale, (run.last - run.first + 1) * scale};
+    const SDL_Rect picture{0, 0, width, height};
+    if (!SDL_IntersectRect(&rect, &picture, &rect)) return SDL_Rect{0, 0, 0, 0};
+    return rect;
+}
+
+// On X11: the rows go into our shared image and up to the window, with no
+// wait for the server.
+bool draw_changed_rows_on_x11() {
+    int width, height;
+    SDL_GetWindowSize(display.window, &width, &height);
+    bool fresh = false;
+    const FrameTarget* target = x11_window_image(width, height, &fresh);
+    if (!target) {
+        // No image of this size to be had: SDL's surface takes over.
+        x11_window_close();
+        display.stale = true;
+        return false;
+    }
+    bool whole = false;
+    const std::vector<RowRun>& runs = rows_to_draw(width, height, fresh, &whole);
+    if (runs.empty()) return false;
+    if (whole && !fresh) {
+        for (int y = 0; y < target->height; ++y) std::fill_n(target->pixels + size_t(y) * size_t(target->pitch), target->width, 0u);
+    }
+    const HostScreen& screen = host_screen();
     const PointerImage pointer = screen.pointer();
-    const uint8_t* pixels = screen.pixels();
-    const uint8_t* dac = screen.dac();
-    const std::vector<RowRun>& runs = display.shown_frame.take_changes(pixels, dac, pointer, screen.take_drawn_rows());
+    const FramePalette palette = frame_palette(screen.dac(), x11_window_pixels());
+    std::vector<ImageRect> rects;
+    for (const RowRun& run : runs) {
+        compose_rows(screen.pixels(), palette, pointer, run.first, run.last, display.layout, *target, run.left,
+                     run.right);
+        const SDL_Rect rect = rows_rect(run, width, height);
+        if (rect.w > 0 && rect.h > 0) rects.push_back({rect.x, rect.y, rect.w, rect.h});
+    }
+    // A whole picture shows its bars as well.
+    if (whole) rects.assign(1, ImageRect{0, 0, width, height});
+    x11_window_put(rects.data(), int(rects.size()));
+    return true;
+}
+
+// The frame's rows that differ from what the window shows go onto its
+// surface, and only those rows to the screen. Returns false when no pixel
+// changed.
+bool draw_changed_rows() {
+    if (x11_window_is_open()) return draw_changed_rows_on_x11();
+    SDL_Surface* surface = SDL_GetWindowSurface(display.window);
+    if (!surface) return false;
+    bool whole = false;
+    const std::vector<RowRun>& runs = rows_to_draw(surface->w, surface->h, false, &whole);
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (runs.empty()) return false;
 
+    const HostScreen& screen = host_screen();
+    const PointerImage pointer = screen.pointer();
     const SDL_PixelFormat& format = *surface->format;
     const bool direct = is_plain_32_bit(format);
     const PixelLayout layout = direct ? PixelLayout{format.Rshift, format.Gshift, format.Bshift, format.Amask}
                                       : kArgb8888;
-    const FramePalette palette = frame_palette(dac, layout);
+    const FramePalette palette = frame_palette(screen.dac(), layout);
     FrameTarget target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h};
     if (!direct) {
         display.staging.resize(size_t(surface->w) * size_t(surface->h));
         target = {display.staging.data(), surface->w, surface->w, surface->h};
     }
-    const int scale = display.layout.scale;
     display.rects.clear();
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     for (const RowRun& run : runs) {
-        compose_rows(pixels, palette, pointer, run.first, run.last, display.layout, target);
-        SDL_Rect rect{display.layout.left, display.layout.top + run.first * scale, kFrameWidth * scale,
-                      (run.last - run.first + 1) * scale};
-        const SDL_Rect whole{0, 0, surface->w, surface->h};
-        if (!SDL_IntersectRect(&rect, &whole, &rect)) continue;
+        // SDL's surface takes whole rows.
+        compose_rows(screen.pixels(), palette, pointer, run.first, run.last, display.layout, target);
+        const SDL_Rect rect = rows_rect(RowRun{run.first, run.last}, surface->w, surface->h);
+        if (rect.w == 0 || rect.h == 0) continue;
         if (!direct) {
             SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_ARGB8888, target.pixels + rect.y * target.pitch + rect.x,
                               target.pitch * 4, format.format,
@@ -167,7 +224,7 @@ bool draw_changed_rows() {
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     // The first frame of a surface shows its bars as well.
-    if (runs.size() == 1 && runs[0].first == 0 && runs[0].last == kFrameHeight - 1) {
+    if (whole) {
         SDL_UpdateWindowSurface(display.window);
     } else {
         SDL_UpdateWindowSurfaceRects(display.window, display.rects.data(), int(display.rects.size()));
@@ -221,9 +278,15 @@ bool window_is_open() { return display.window != nullptr; }
 
 bool window_poll_events() {
     if (!display.window) return false;
-    const SteadyClock::time_point now = SteadyClock::now();
-    if (now - display.asked_at < kAskInterval && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
-    display.asked_at = now;
+    if (x11_window_is_open()) {
+        // The server is asked only when it has sent something.
+        if (!x11_window_events_pending() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+        x11_window_events_taken();
+    } else {
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (now - display.asked_at < kAskInterval && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+        display.asked_at = now;
+    }
     bool input = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -245,6 +308,11 @@ bool window_poll_events() {
 }
 
 void window_wait_event(uint64_t us) {
+    // A wake (a remote command, a signal) ends the wait too.
+    if (x11_window_is_open()) {
+        x11_window_wait(us, wake_fd());
+        return;
+    }
     // SDL waits in milliseconds; round up so a short wait still waits.
     SDL_WaitEventTimeout(nullptr, int(std::min<uint64_t>((us + 999) / 1000, INT_MAX)));
     display.asked_at = SteadyClock::now();  // the wait asked the server last
@@ -294,6 +362,7 @@ void window_toggle_fullscreen() {
 
 void window_close() {
     if (!display.window) return;
+    x11_window_close();
     SDL_DestroyWindow(display.window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     display = Window{};

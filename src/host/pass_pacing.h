@@ -26,6 +26,11 @@ struct PassPlan {
     bool until_frame = false;
     // A pass reads the BIOS timer (a blinking cursor): each tick ends a wait.
     bool wake_at_tick = false;
+    // As quiet_passes, for as long as the CD drive answers as it did at the
+    // program's last poll (the polls among these passes then find nothing
+    // new): the machine takes it when its drive says nothing but a request
+    // or a host event can change its answers. 0: no more than quiet_passes.
+    int64_t settled_quiet_passes = 0;
     bool operator==(const PassPlan&) const = default;
 };
 
@@ -45,6 +50,8 @@ public:
     // A wait of `waited_us` ended, by input or not. True when the pass is
     // over: its time is complete, or it takes the input.
     bool waited(uint64_t waited_us, bool input);
+    // Time waited that the passes still to run at once stand for.
+    uint64_t covered_us() const { return credit_us_; }
 
 private:
     uint64_t credit_us_ = 0;  // time waited that no pass has spent yet

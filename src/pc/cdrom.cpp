@@ -282,3 +282,8 @@ int32_t cdrom_head() {
     catch_up();
     return head;
 }
+
+bool cdrom_answers_hold() {
+    catch_up();
+    return contents.device.empty() && !play.running && !closing_by_itself && !gone_unseen;
+}

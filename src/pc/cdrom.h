@@ -54,3 +54,10 @@ DriveAnswer cdrom_stop();
 // head then just past the last sector played.
 bool cdrom_playing();
 int32_t cdrom_head();
+// True while the drive would answer a request as it answered the last: the
+// tray holds a disc image or album that is not playing, or nothing, and only
+// a request of the program or a host event (input, a drop, a session
+// script's line, a remote command) can change that. A real drive's disc may
+// be put in or taken out by hand, a playing head moves, and a tray waiting
+// to close on an inserted disc closes by itself: false for those.
+bool cdrom_answers_hold();

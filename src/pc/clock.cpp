@@ -23,6 +23,8 @@ std::atomic<uint64_t> virtual_us{0};
 // Real mode: the clock reads at least this, ahead of the host by at most
 // kClockLeadUs when it was set.
 std::atomic<uint64_t> ahead_us{0};
+uint64_t covered_us = 0;
+void (*before_read_sleep)() = nullptr;
 
 constexpr uint64_t kPitHz = 1193182;     // the timer chip's input clock
 constexpr uint64_t kPitDivisor = 65536;  // the BIOS leaves channel 0 at its largest count
@@ -51,9 +53,14 @@ void clock_init(ClockMode mode) {
     real_start = SteadyClock::now();
     virtual_us = 0;
     ahead_us = 0;
+    covered_us = 0;
 }
 
 bool clock_is_virtual() { return virtual_mode; }
+
+void clock_cover_passes_us(uint64_t us) { covered_us = us; }
+
+uint64_t clock_halt_lead_us() { return kHaltLeadUs + covered_us; }
 
 uint64_t clock_now_us() {
     if (virtual_mode) return virtual_us;
@@ -106,9 +113,19 @@ uint64_t bios_next_tick_us(uint64_t us) {
     return at;
 }
 
+void clock_on_tick_read_sleep(void (*hook)()) { before_read_sleep = hook; }
+
 long rawclock() {
     uint32_t ticks = bios_ticks_at(clock_now_us());
     dpmi_poke_dword(kBdaTimerTicks, ticks);
-    clock_spend_us(1);
+    if (virtual_mode) {
+        clock_sleep_us(kVirtualTickReadUs);
+    } else {
+        const uint64_t until = clock_now_us() + kRealTickReadUs;
+        if (!clock_run_ahead_to(until)) {
+            if (before_read_sleep != nullptr) before_read_sleep();
+            clock_sleep_until_us(until);
+        }
+    }
     return long(ticks);
 }

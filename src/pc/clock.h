@@ -21,6 +21,13 @@ constexpr uint64_t kClockLeadUs = 2000;
 // at once, and the device waits in them (the level meter's 1 ms recording at
 // every pass) add up; the next wait of a pass sleeps the lead off.
 constexpr uint64_t kHaltLeadUs = 12000;
+// A host wait may cover many more passes than ten (the drive's polls that
+// would find nothing new): while the passes it covered run at once, halts may
+// run the clock ahead by `us` more than kHaltLeadUs, the time those passes
+// stood for; 0 when a pass waits on the host again.
+void clock_cover_passes_us(uint64_t us);
+// kHaltLeadUs, and what the covered passes add to it.
+uint64_t clock_halt_lead_us();
 // Lets `us` microseconds pass: the virtual clock advances; the real clock
 // runs ahead when that keeps it within `lead`, else sleeps until the host
 // has caught up with the end of the wait.
@@ -45,6 +52,19 @@ uint32_t bios_ticks_at(uint64_t us);
 // The first moment after `us` at which the tick count moves on.
 uint64_t bios_next_tick_us(uint64_t us);
 
+// What one read of the tick counter costs the machine's clock: 1 us on the
+// virtual clock; on the real clock kRealTickReadUs, spent by running ahead of
+// the host and sleeping the lead off. A loop that counts reads (the short
+// delay and its calibration) thus lasts as long on any host and sleeps
+// instead of spinning a core; 10 us keeps a short delay within 1 % of a
+// thirty-second of a tick at a few hundred reads.
+constexpr uint64_t kVirtualTickReadUs = 1;
+constexpr uint64_t kRealTickReadUs = 10;
+
 // The BIOS tick count, as the C library's rawclock() gives it. Refreshes the
-// counter at 0040:006C; on the virtual clock each read costs 1 microsecond.
+// counter at 0040:006C; each read costs the time above.
 long rawclock();
+// Called before each sleep that reads of the tick counter take on the real
+// clock: a loop of reads (a fade) pumps nothing, so a program serves a
+// request to close that came meanwhile here (nullptr: nothing).
+void clock_on_tick_read_sleep(void (*hook)());

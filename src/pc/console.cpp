@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "host/script.h"
 #include "pc/bios.h"
+#include "pc/cdrom.h"
 #include "pc/clock.h"
 #include "pc/console_testing.h"
 #include "pc/grx.h"
@@ -22,6 +23,8 @@ bool recording_plans = false;
 std::vector<PassPlan> plan_record;
 // When a polling loop last paced a pass (UINT64_MAX: none has yet).
 uint64_t paced_at_us = UINT64_MAX;
+// Passes that an earlier wait covered are running.
+bool covering_passes = false;
 
 // When the window can show the screen's latest change, on the machine's
 // clock; UINT64_MAX when it has nothing new to show, or shows nothing.
@@ -31,7 +34,7 @@ uint64_t next_present_us(uint64_t now) {
 }
 
 // Waits until the host's clock reaches `until_us` (a lead is slept off), or
-// until a window event comes.
+// until a window event or a wake (a remote command, a signal) comes.
 void wait_on_host_until(uint64_t until_us) {
     const uint64_t host_us = clock_host_wait_us(until_us);
     if (host_us == 0) return;
@@ -110,12 +113,24 @@ const std::vector<PassPlan>& console_pass_plan_record() { return plan_record; }
 // The real clock: waits as the plan allows until this pass's time is over,
 // input comes, or (for a blinking cursor) the timer ticks; presenting or a
 // script's wait on the way goes on waiting.
-void console_pace_pass(const PassPlan& plan) {
+void console_pace_pass(const PassPlan& loop_plan) {
     if (clock_is_virtual()) {
         console_wait_event(kPollPacingUs);
         return;
     }
-    if (!pacing.take_covered_pass()) {
+    // Polls that would find nothing new are waited through while only a
+    // request or a host event can change the drive's answers.
+    PassPlan plan = loop_plan;
+    if (plan.settled_quiet_passes > plan.quiet_passes && cdrom_answers_hold()) plan.quiet_passes = plan.settled_quiet_passes;
+    // The covered passes' device waits may run the clock ahead by as much as
+    // the whole run of them stands for, until the next pass waits again.
+    const uint64_t covering = pacing.covered_us();
+    if (pacing.take_covered_pass()) {
+        if (!covering_passes) clock_cover_passes_us(covering);
+        covering_passes = true;
+    } else {
+        covering_passes = false;
+        clock_cover_passes_us(0);
         for (;;) {
             // A frame the window may show now is shown before the wait, not
             // after a sleep off the clock's lead.

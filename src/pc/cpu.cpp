@@ -119,7 +119,7 @@ void cpu_idle() {
     const uint64_t wake = std::min(next_device_event_us(), bios_next_tick_us(now));
     // A device that cannot move yet must not turn the caller's wait into a
     // spin. A wake due within a halt's lead costs the host no sleep.
-    clock_sleep_us(wake > now ? wake - now : 1, kHaltLeadUs);
+    clock_sleep_us(wake > now ? wake - now : 1, clock_halt_lead_us());
     safe_point();
 }
 

@@ -49,7 +49,7 @@ void enable();
 // latest until the next BIOS timer tick (the timer interrupt wakes a halted
 // processor), then takes pending interrupts. The virtual clock advances; the
 // real clock sleeps, or runs ahead when the wake is due within a halt's lead,
-// kHaltLeadUs (a card's short transfer, one in each of many passes run at
-// once). With interrupts disabled time still passes but nothing is
+// clock_halt_lead_us() (a card's short transfer, one in each of many passes
+// run at once). With interrupts disabled time still passes but nothing is
 // delivered, so a wait on a device never hangs the machine.
 void cpu_idle();

@@ -16,6 +16,7 @@
 #include "library/wrd.h"
 #include "look/color.h"
 #include "look/time.h"
+#include "pc/calendar.h"
 #include "player/cdlist.h"
 #include "player/degi.h"
 #include "player/lh.h"
@@ -58,11 +59,19 @@ int32_t cdready = 1;
 int32_t playpoint = 0;
 int32_t count = 0;
 int32_t flag = 1;
+// The drive status the last poll found, and how many polls in a row before
+// it found the same: a status seen twice has drawn all it draws.
+int32_t polled_status = 0;
+int32_t same_status_polls = 0;
+// When the clock's second next turns after the one the last poll showed.
+uint64_t clock_turns_us = 0;
 int32_t oldtr = -1, oldmin = -1, oldss = -1, oldff = -1;
 int32_t ort = -1, orm = -1, ors = -1;
 int32_t org = 0;
 
 constexpr int kNoDisc = -22;
+constexpr int kBlinkPolls = 10;    // the insert message changes at every tenth poll
+constexpr int kSettledPolls = 100;  // polls that stand for "no poll draws": more than a wait covers
 constexpr int kSearchStep = 750;  // 10 seconds of frames
 constexpr int kSkipBackGrace = 2;  // seconds into a track that still go to the one before
 
@@ -179,6 +188,18 @@ void upper_row_stopped(int x, int y) {
 // A pause is told from a stop by where the pause button would resume: within
 // a poll of the head (the poll period stays below a second).
 constexpr int kResumeSpan = 75;
+
+// Which of the coming polls (1: the next) is the first to draw, if the drive
+// answers as it did: with no disc, the one that blinks the insert message;
+// with a disc at rest, none but the clock's (kSettledPolls stands for none).
+// The first poll of a status draws what it changes; a button that a remote
+// command shows pressed is released by a poll; a playing disc moves.
+int polls_until_shown() {
+    if (same_status_polls < 1 || remote_press_shown()) return 1;
+    if (polled_status == kDriveAnswered) return kSettledPolls;
+    if (polled_status == -1) return std::max(1, kBlinkPolls - count);
+    return 1;
+}
 
 }  // namespace
 
@@ -321,7 +342,12 @@ void Cdshowloop() {
 
 IntervalOutlook IntCDOutlook() {
     if (sb_switched_on() && !ksb_at_rest()) return {0, true};
-    return {std::max(0, CD_INFO_SHOW_LOOP - 1 - inc), false};
+    IntervalOutlook next{std::max(0, CD_INFO_SHOW_LOOP - 1 - inc), false};
+    next.calls_per_poll = std::max(1, CD_INFO_SHOW_LOOP);
+    const int polls = polls_until_shown();
+    if (polls > 1) next.settled_quiet_calls = next.quiet_calls + (polls - 1) * next.calls_per_poll;
+    next.settled_change_us = clock_turns_us;
+    return next;
 }
 
 void IntCD() {
@@ -380,6 +406,9 @@ void IntCD() {
     }
     ProgInter(0);
     remote_publish();
+    same_status_polls = CD_ChkDrive() == polled_status ? same_status_polls + 1 : 0;
+    polled_status = CD_ChkDrive();
+    clock_turns_us = calendar_next_second_us();
 }
 
 int LocateFunc(int handle, int) {
@@ -437,7 +466,7 @@ void pleseCDinst(int blink) {
         GUI_Show(ID_Word_Flame);
         return;
     }
-    if (++count <= 9) return;
+    if (++count < kBlinkPolls) return;
     count = 0;
     GUI_SetText(ID_Word_Text, flag == 0 ? kInsertMessage : "");
     GUI_Show(ID_Word_Flame);

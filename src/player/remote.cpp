@@ -93,4 +93,6 @@ void remote_release_press() {
     remote_pressed = 0;
 }
 
+bool remote_press_shown() { return remote_pressed != 0; }
+
 void remote_publish() { media_publish(shown_on_screen()); }

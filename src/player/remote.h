@@ -14,6 +14,8 @@ void remote_attach_to_machine();
 void remote_serve();
 // Releases a button a command pressed, at the second poll since.
 void remote_release_press();
+// True while a button a command pressed shows pressed (a poll will release it).
+bool remote_press_shown();
 // Tells the desktop's media controls what the panel shows: the track of the
 // time display with its title, the disc's title and artist.
 void remote_publish();

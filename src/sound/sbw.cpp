@@ -81,7 +81,8 @@ void update_meter(int d) {
 // after kInterruptWaitUs. A halt wakes at the card's next event or at the
 // latest at the timer tick; when no tick falls before the limit, a halt
 // could sleep past it, so that stretch is slept in short steps, each ended
-// by taking whatever interrupt has come (enable is a safe point).
+// by taking whatever interrupt has come (enable is a safe point); each step
+// may run the clock ahead as a halt may.
 bool wait_for_recording() {
     const uint64_t give_up = clock_now_us() + kInterruptWaitUs;
     while (sb_dma_active) {
@@ -90,7 +91,7 @@ bool wait_for_recording() {
         if (bios_ticks_at(give_up) > bios_ticks_at(now)) {
             cpu_idle();
         } else {
-            clock_sleep_us(std::min(kWaitSliceUs, give_up - now));
+            clock_sleep_us(std::min(kWaitSliceUs, give_up - now), clock_halt_lead_us());
             enable();
         }
     }

@@ -167,3 +167,19 @@ TEST_F(RunTest, ClosingTheWindowTakesTheExitPath) {
     EXPECT_EQ(bios_video_mode(), kTextMode);
     EXPECT_EQ(GrPixel(0, 0), 0) << "the closing frames ran";
 }
+
+TEST_F(RunTest, ACloseFromOutsideTakesTheExitPathWithoutTheClosingFrames) {
+    // A termination signal: the same path as closing the window, but the
+    // program ends at once, so the frames never close in.
+    velcora_close_at_once();
+    run("wait 100000\n");
+    EXPECT_FALSE(grx_in_graphics_mode());
+    EXPECT_EQ(bios_video_mode(), kTextMode);
+    EXPECT_NE(GrPixel(0, 0), 0) << "the closing frames did not run";
+    EXPECT_TRUE(cdrom_playing()) << "shutdown leaves the drive alone";
+}
+
+TEST_F(AppTest, OutsideTheEventLoopACloseFromOutsideEndsTheProgramAtOnce) {
+    // The banner's fade, or the closing frames: nothing is left to save.
+    EXPECT_EXIT(velcora_close_at_once(), ::testing::ExitedWithCode(0), "");
+}

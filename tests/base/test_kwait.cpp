@@ -1,8 +1,12 @@
 // The short delay: calibrated against the BIOS tick, a thirty-second of it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
 
 #include "base/kwait.h"
 #include "pc/clock.h"
+#include "pc/clock_testing.h"
 #include "pc/machine.h"
 #include "pc/machine_testing.h"
 
@@ -45,4 +49,54 @@ TEST(KWait, CalibratingAgainMeasuresAgain) {
     const uint64_t first = duration_of(1);
     k_wait(0);
     EXPECT_NEAR(static_cast<double>(duration_of(1)), static_cast<double>(first), 2.0);
+}
+
+// On the real clock the reads of the tick counter run the machine's clock
+// ahead of the host's and sleep the lead off: the delay keeps its length in
+// the host's time, and the process sleeps through it instead of spinning.
+// A calibration that another process's load stretched measures too few
+// reads (as a busy loop's would): such a run is measured again.
+TEST(KWait, OnTheRealClockTheDelayKeepsItsLengthAndSleeps) {
+    machine_boot_for_tests();
+    clock_init(ClockMode::real);
+    const auto us = [](auto d) { return double(std::chrono::duration_cast<std::chrono::microseconds>(d).count()); };
+    double calibration_us = 0, delays_us = 0;
+    long slept = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        rusage before{};
+        getrusage(RUSAGE_THREAD, &before);
+        const auto host_start = std::chrono::steady_clock::now();
+        k_wait(0);
+        const auto calibrated = std::chrono::steady_clock::now();
+        for (int i = 0; i < 32; ++i) k_wait(1);
+        const auto waited = std::chrono::steady_clock::now();
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        calibration_us = us(calibrated - host_start);
+        delays_us = us(waited - calibrated);
+        slept = after.ru_nvcsw - before.ru_nvcsw;
+        if (delays_us >= 0.8 * kTickUs && delays_us <= 1.5 * kTickUs) break;
+    }
+    EXPECT_GE(calibration_us, 0.9 * kTickUs) << "the calibration waits a whole tick";
+    EXPECT_GE(delays_us, 0.8 * kTickUs) << "32 delays last about a tick";
+    EXPECT_LE(delays_us, 1.5 * kTickUs) << "32 delays last about a tick";
+    EXPECT_GT(slept, 0) << "the waits slept";
+}
+
+namespace {
+int sleeps_seen = 0;
+void count_sleep() { ++sleeps_seen; }
+}  // namespace
+
+// A fade takes no input: whatever a program serves at the delay's sleeps
+// (a request to close) is served within it.
+TEST(KWait, OnTheRealClockTheDelaysSleepsServeTheProgramsHook) {
+    machine_boot_for_tests();
+    clock_init(ClockMode::real);
+    clock_on_tick_read_sleep(count_sleep);
+    k_wait(0);
+    sleeps_seen = 0;
+    for (int i = 0; i < 8; ++i) k_wait(1);
+    clock_on_tick_read_sleep(nullptr);
+    EXPECT_GE(sleeps_seen, 4) << "eight delays of 1.7 ms sleep off a lead of 2 ms";
 }

@@ -255,6 +255,37 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// While the drive's answers hold, a pass's poll may wait through the polls
+// that find nothing new, up to the first poll to come at or after the
+// moment the screen changes by itself: with passes of 10 ms, GUILOOP=3 and
+// a poll every fifth call, the polls after two quiet calls come at 30, 180,
+// 330, 480, 630 ms ... from the cycle's first pass.
+TEST_F(GuiLoop, ASettledOutlookReachesToThePollThatShowsTheChange) {
+    set_config("GUILOOP=3");
+    GUI_SetGUILoop();
+    GUI_IntervalFunc(count_interval);
+    GUI_SetIntervalOutlook(report_next_calls);
+    struct Case {
+        uint64_t change_us;  // from now; UINT64_MAX: none
+        int64_t settled_passes;
+    } cases[] = {
+        {UINT64_MAX, 2 + 52 * 3},  // all the calls the outlook counts
+        {500'000, 2 + 17 * 3},     // the poll at 540 ms; the one at 390 ms comes before the change
+        {390'000, 2 + 12 * 3},     // a poll at the very moment shows it
+        {100'000, 2 + 7 * 3},
+        {20'000, 0},               // the next poll already: no more than the quiet calls
+        {0, 0},
+    };
+    for (const Case& c : cases) {
+        const uint64_t now = clock_now_us();
+        next_calls = {2, false, 52, 5, c.change_us == UINT64_MAX ? UINT64_MAX : now + c.change_us};
+        const std::vector<PassPlan> plans = plans_of_passes(___GUI_Main);  // the first pass of a cycle
+        ASSERT_EQ(plans.size(), 1u);
+        EXPECT_EQ(plans[0].quiet_passes, 2 + 2 * 3) << c.change_us;
+        EXPECT_EQ(plans[0].settled_quiet_passes, c.settled_passes) << c.change_us;
+    }
+}
+
 namespace {
 // Sleeps the process has taken: each is a wake-up of the host.
 long voluntary_switches() {
@@ -287,6 +318,39 @@ TEST_F(GuiLoop, OnTheRealClockQuietPassesShareOneWaitAndKeepTheirPace) {
         EXPECT_GE(call_times[poll], (poll + 1) * kPollPacingUs) << "poll " << poll / 10;
     }
     EXPECT_LE(waits, 20) << "40 passes, 4 polls";
+}
+
+namespace {
+// Polls at every tenth call, of which only every fourth draws while the
+// drive's answers hold.
+IntervalOutlook settled_until_fortieth_call() {
+    IntervalOutlook next{int32_t(9 - call_times.size() % 10), false};
+    next.calls_per_poll = 10;
+    next.settled_quiet_calls = int32_t(39 - call_times.size() % 40);
+    return next;
+}
+void poll_every_tenth_call_to_the_eightieth() {
+    call_times.push_back(clock_now_us());
+    if (call_times.size() == 80) GUI_Terminat();
+}
+}  // namespace
+
+// With the drive's answers holding (no disc in this machine's drive) the
+// polls that find nothing new share one host wait with their passes, and
+// every call still comes no earlier than its pass's time, so the poll count
+// keeps its pace: a poll every 100 ms.
+TEST_F(GuiLoop, OnTheRealClockSettledPollsShareOneWaitAndKeepTheirPace) {
+    clock_init(ClockMode::real);
+    GUI_IntervalFunc(poll_every_tenth_call_to_the_eightieth);
+    GUI_SetIntervalOutlook(settled_until_fortieth_call);
+    const long switches = voluntary_switches();
+    GUI_Main();
+    const long waits = voluntary_switches() - switches;
+    ASSERT_EQ(call_times.size(), 80u);
+    for (size_t poll = 39; poll < call_times.size(); poll += 40) {
+        EXPECT_GE(call_times[poll], (poll + 1) * kPollPacingUs) << "drawing poll " << poll / 40;
+    }
+    EXPECT_LE(waits, 5) << "80 passes, 8 polls, 2 of them drawing: 2 waits, not one a poll";
 }
 
 // Without an interval function, and in a modal dialog, only input changes

@@ -202,6 +202,37 @@ TEST(Frame, ComposesScaledRowsOnlyWhereAsked) {
     EXPECT_TRUE(std::none_of(small.begin(), small.end(), [](uint32_t p) { return p == kUntouched; }));
 }
 
+// Only the columns asked for are written, scaled and cut like whole rows,
+// the pointer's pixels among them included.
+TEST(Frame, ComposesOnlyTheColumnsAsked) {
+    GrSetMode(GR_width_height_graphics, 640, 480);
+    GrSetColor(1, 255, 255, 255);
+    GrFilledBox(0, 20, 639, 21, 1);
+    constexpr uint32_t kUntouched = 0x12345678, kWhite = 0xFFFFFFFF, kBlue = 0xFF000000 | 0x82;
+    GrSetColor(2, 0, 0, 128);
+    const PointerImage pointer{true, 99, 21, 3, 3, kPointerShape};
+    const int width = 1300, height = 970;
+    std::vector<uint32_t> out(size_t(width) * height, kUntouched);
+    const FramePalette palette = frame_palette(grx_dac(), kArgb8888);
+    compose_rows(grx_framebuffer(), palette, pointer, 20, 21, {2, 7, 3}, {out.data(), width, width, height}, 100, 101);
+    auto at = [&](int x, int y) { return out[size_t(y) * width + x]; };
+    for (int line = 3 + 40; line < 3 + 44; ++line) {
+        EXPECT_EQ(at(7 + 199, line), kUntouched) << "column 99, line " << line;
+        EXPECT_EQ(at(7 + 204, line), kUntouched) << "column 102, line " << line;
+    }
+    EXPECT_EQ(at(7 + 200, 3 + 40), kWhite);
+    EXPECT_EQ(at(7 + 203, 3 + 41), kWhite);
+    EXPECT_EQ(at(7 + 200, 3 + 42), kWhite) << "the pointer's first row: its second column is clear";
+    EXPECT_EQ(at(7 + 202, 3 + 42), kBlue) << "the pointer's first row, its third column";
+    EXPECT_EQ(at(7 + 203, 3 + 43), kBlue);
+    // At the picture's right edge, cut by a narrower surface.
+    std::vector<uint32_t> narrow(size_t(1000) * 970, kUntouched);
+    compose_rows(grx_framebuffer(), palette, pointer, 20, 20, {2, 0, 0}, {narrow.data(), 1000, 1000, 970}, 495, 639);
+    EXPECT_EQ(narrow[size_t(40) * 1000 + 989], kUntouched);
+    EXPECT_EQ(narrow[size_t(40) * 1000 + 990], kWhite);
+    EXPECT_EQ(narrow[size_t(41) * 1000 + 999], kWhite);
+}
+
 TEST(Frame, LayoutLetterboxesAtWholePixelsAndMapsThePointerBothWays) {
     struct Case {
         int width, height;
@@ -280,7 +311,24 @@ TEST(Frame, ShownFrameFindsTheRowsThatDiffer) {
     EXPECT_EQ(as_pairs(changes()), runs({}));
     GrFilledBox(0, 10, 639, 12, 4);
     GrPlot(7, 300, 4);
-    EXPECT_EQ(as_pairs(changes()), runs({{10, 12}, {300, 300}}));
+    GrPlot(9, 301, 4);
+    GrPlot(3, 302, 4);
+    {
+        // The columns that changed come with each run.
+        const std::vector<RowRun> found = changes();
+        ASSERT_EQ(as_pairs(found), runs({{10, 12}, {300, 302}}));
+        EXPECT_EQ(std::make_pair(found[0].left, found[0].right), std::make_pair(0, 639));
+        EXPECT_EQ(std::make_pair(found[1].left, found[1].right), std::make_pair(3, 9));
+    }
+    GrFilledBox(0, 10, 639, 12, 4);
+    GrPlot(7, 300, 4);
+    GrPlot(9, 301, 0);
+    GrPlot(3, 302, 0);
+    {
+        const std::vector<RowRun> found = changes();
+        ASSERT_EQ(as_pairs(found), runs({{301, 302}}));
+        EXPECT_EQ(std::make_pair(found[0].left, found[0].right), std::make_pair(3, 9));
+    }
     GrFilledBox(0, 10, 639, 12, 4);  // the same pixels again
     GrPlot(7, 300, 4);
     EXPECT_EQ(as_pairs(changes()), runs({}));

@@ -337,6 +337,27 @@ TEST_F(Drive, TheWaitingTrayClosesAfterTwoSecondsOrByHand) {
     EXPECT_EQ(cdrom_toc()->tracks.size(), 5u);
 }
 
+// What lets a poll that would find nothing new be waited through: only a
+// request or a host event can change the drive's answers.
+TEST_F(Drive, TheAnswersHoldOnlyWhileNothingButARequestOrTheHostCanChangeThem) {
+    EXPECT_TRUE(cdrom_answers_hold()) << "a disc at rest";
+    cdrom_play(0, 75);
+    EXPECT_FALSE(cdrom_answers_hold()) << "the head moves";
+    wait_ms(1100);
+    EXPECT_TRUE(cdrom_answers_hold()) << "the play has ended by itself";
+    cdrom_eject();
+    EXPECT_FALSE(cdrom_answers_hold()) << "the disc went and no request has seen the drive empty";
+    EXPECT_EQ(cdrom_disc_info(), nullptr);
+    EXPECT_TRUE(cdrom_answers_hold()) << "the open tray, seen";
+    cdrom_close_tray();
+    cdrom_insert(make_silent_disc(".", "second", 5, 100).c_str());
+    EXPECT_FALSE(cdrom_answers_hold()) << "the tray closes by itself";
+    cdrom_load("none");
+    EXPECT_TRUE(cdrom_answers_hold()) << "an empty drive";
+    cdrom_load("/dev/null");  // a device: a disc may go in by hand
+    EXPECT_FALSE(cdrom_answers_hold());
+}
+
 TEST_F(Drive, AFolderIsAChangerThatLoadsTheNextSheetAtEachClose) {
     std::filesystem::create_directory("changer");
     make_silent_disc("changer", "b", 2, 100);

@@ -1,3 +1,4 @@
+#include "pc/calendar.h"
 #include "pc/clock.h"
 #include "pc/clock_testing.h"
 
@@ -125,3 +126,23 @@ TEST(ClockSetting, ReadsVelcoraClock) {
 }
 
 }  // namespace
+
+// The clock display changes when the calendar's second does: the moment is
+// said ahead, on the machine's clock, whichever clock runs.
+TEST(Calendar, SaysWhenItsSecondTurns) {
+    clock_init(ClockMode::simulated);
+    clock_sleep_us(2'300'000);
+    EXPECT_EQ(calendar_next_second_us(), 3'000'000u);
+    const std::time_t before = calendar_now();
+    clock_sleep_until_us(calendar_next_second_us() - 1);
+    EXPECT_EQ(calendar_now(), before);
+    clock_sleep_until_us(calendar_next_second_us());
+    EXPECT_EQ(calendar_now(), before + 1);
+
+    clock_init(ClockMode::real);
+    const std::time_t second = calendar_now();
+    const uint64_t turn = calendar_next_second_us();
+    EXPECT_LE(turn - clock_now_us(), 1'000'000u);
+    clock_sleep_until_us(turn + 1000);
+    EXPECT_GE(calendar_now(), second + 1);
+}

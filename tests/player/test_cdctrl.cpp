@@ -10,6 +10,7 @@
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "gui/icons.h"
+#include "pc/calendar.h"
 #include "pc/cdrom.h"
 #include "pc/clock.h"
 #include "pc/grx.h"
@@ -29,6 +30,9 @@ constexpr int kTracks = 6;
 constexpr int kFrameUs = 13'334;
 
 int screen_pixel(int x, int y) { return grx_framebuffer()[y * 640 + x]; }
+
+// The virtual clock's calendar turns its second at each whole second.
+uint64_t calendar_next_second_us_at(uint64_t us) { return (us / 1'000'000 + 1) * 1'000'000; }
 
 class ControlPanel : public testing::Test {
 protected:
@@ -50,6 +54,17 @@ protected:
     static void listen_from(int hsg, int seconds) {
         CD_Play(hsg, CDL_GetEndPoint());
         poll_after(uint64_t(seconds) * 1'000'000);
+    }
+    // The disc plays from the first poll on; from then on a poll comes at
+    // every tenth call, as with the shipped Velcora.ini.
+    void play_and_poll_every_tenth_call() {
+        start();
+        poll_after(100'000);
+        ASSERT_TRUE(cdrom_playing());
+        maxtokpal = 0;
+        std::string cdinfo = "CDINFO=10";
+        TokSetup(cdinfo.data());
+        Cdshowloop();
     }
     static void stop_and_poll() {
         CD_Stop();
@@ -204,13 +219,7 @@ TEST_F(ControlPanel, PollDividerComesFromCdinfo) {
 // poll draws, the calls between polls draw nothing, and the outlook says how
 // many of those come next. With the level meter every call measures and draws.
 TEST_F(ControlPanel, TheOutlookCountsTheCallsUntilThePollAndTheyDrawNothing) {
-    start();
-    poll_after(100'000);
-    ASSERT_TRUE(cdrom_playing());
-    maxtokpal = 0;
-    std::string cdinfo = "CDINFO=10";
-    TokSetup(cdinfo.data());
-    Cdshowloop();
+    ASSERT_NO_FATAL_FAILURE(play_and_poll_every_tenth_call());
     std::vector<int32_t> quiet;
     for (int call = 0; call < 25; ++call) {
         const IntervalOutlook next = IntCDOutlook();
@@ -260,6 +269,55 @@ TEST_F(ControlPanel, TheMeterAtRestLeavesTheCallsToThePollQuiet) {
     CD_Play(0, CDL_GetEndPoint());
     EXPECT_TRUE(IntCDOutlook().frame_paced);
     ksb_end();
+}
+
+// With the drive at rest a poll finds what the one before found: the outlook
+// reaches through such polls to the one that draws (the insert message's
+// blink; with a disc at rest none), and says when the clock's second turns.
+// No call it counts as quiet draws anything before that moment.
+TEST_F(ControlPanel, AtRestTheOutlookReachesThroughThePollsThatFindNothingNew) {
+    ASSERT_NO_FATAL_FAILURE(play_and_poll_every_tenth_call());
+    const auto check = [](const char* what, bool blinks) {
+        SCOPED_TRACE(what);
+        for (int call = 0; call < 40; ++call) poll_after(10'000);  // the first polls of the state draw it
+        std::vector<IntervalOutlook> outlooks;
+        std::vector<uint64_t> times;
+        std::vector<bool> drew;
+        for (int call = 0; call < 300; ++call) {
+            outlooks.push_back(IntCDOutlook());
+            const std::vector<uint8_t> before(grx_framebuffer(), grx_framebuffer() + 640 * 480);
+            poll_after(10'000);
+            times.push_back(clock_now_us());
+            drew.push_back(std::vector<uint8_t>(grx_framebuffer(), grx_framebuffer() + 640 * 480) != before);
+        }
+        int reached = 0;
+        int blinks_reached = 0;
+        for (size_t i = 0; i + 110 < outlooks.size(); ++i) {
+            const IntervalOutlook& next = outlooks[i];
+            EXPECT_EQ(next.calls_per_poll, 10);
+            if (outlooks[i].quiet_calls == 9 && i > 0) {
+                // The call before was a poll: the clock shows its second, and the next turns later.
+                EXPECT_EQ(next.settled_change_us, calendar_next_second_us_at(times[i - 1])) << "call " << i;
+            }
+            const int32_t settled = std::max(next.settled_quiet_calls, next.quiet_calls);  // 0: no more than those
+            reached = std::max(reached, settled);
+            const size_t end = std::min(i + size_t(settled), drew.size() - 1);
+            for (size_t j = i; j < end; ++j) {
+                if (times[j] < next.settled_change_us) {
+                    EXPECT_FALSE(drew[j]) << "call " << j << " of call " << i << "'s outlook";
+                }
+            }
+            if (blinks && times[end] < next.settled_change_us && drew[end]) ++blinks_reached;
+        }
+        EXPECT_GE(reached, blinks ? 90 : 900) << "polls are reached through";
+        if (blinks) {
+            EXPECT_GE(blinks_reached, 1) << "the blink is the poll reached";
+        }
+    };
+    CD_Stop();
+    check("a disc at rest", false);
+    cdrom_load("none");
+    check("no disc", true);
 }
 
 // Paints over the upper row, so a test sees which cells the next poll draws.
