@@ -20,6 +20,7 @@
 #include "look/color.h"
 #include "look/klogo.h"
 #include "look/time.h"
+#include "pc/cdrom.h"
 #include "pc/grx.h"
 #include "player/cdctrl.h"
 #include "player/lh.h"
@@ -79,6 +80,14 @@ void close_window() {
     Pushexit(0, 0);
 }
 
+// DEEMPHASIS=NO turns the drive's de-emphasis of flagged tracks off; any
+// other value, or none, leaves it on.
+void set_deemphasis() {
+    char value[kTokFieldBytes] = "";
+    TokGet("DEEMPHASIS", value);
+    cdrom_set_deemphasis(std::strcmp(value, "NO") != 0);
+}
+
 }  // namespace
 
 void build_main_window() {
@@ -103,6 +112,7 @@ void build_main_window() {
 
 int velcora() {
     tokread();
+    set_deemphasis();
     graphic_init(640, 480);
     ColorSet();
     start_mouse();

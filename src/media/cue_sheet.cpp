@@ -485,6 +485,10 @@ CueReadResult read_cue_sheet(const std::string& path) {
     while (raw.size() <= kMostSheetBytes && (got = std::fread(chunk, 1, sizeof chunk, in)) > 0) raw.append(chunk, got);
     std::fclose(in);
     if (raw.size() > kMostSheetBytes) return failure(path, 0, "too large for a cue sheet");
+    return read_cue_sheet_text(path, raw);
+}
+
+CueReadResult read_cue_sheet_text(const std::string& path, const std::string& raw) {
     SheetScan scan = scan_sheet(raw);
     Cd* cd = parse_quietly(scan.text);
     if (cd == nullptr) return failure(path, scan.first_foreign_line, "not a cue sheet");

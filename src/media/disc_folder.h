@@ -4,6 +4,7 @@
 // back, each rounded up to whole sectors, so an album ripped track by track
 // has the track lengths of the disc it came from. A folder of CUE sheets and
 // album folders is a changer; a folder that holds sheets is never an album.
+// A sound file with its sheet inside (embedded_sheet.h) counts as a sheet.
 #include <memory>
 #include <string>
 #include <vector>

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "media/text_detection.h"
+
 namespace {
 
 // No lyrics run to a megabyte; a file that big is something else.
@@ -76,7 +78,7 @@ bool read_lrc(const std::string& path, std::string* bytes, std::vector<std::stri
     }
     std::ostringstream read;
     if (info.st_size > 0) read << in.rdbuf();
-    *bytes = read.str();
+    *bytes = lrc_bytes_for_system(read.str());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,8 +16,10 @@
 #include "pc/drive_disc_info.h"
 #include "media/disc_device.h"
 #include "media/disc_folder.h"
+#include "media/deemphasis.h"
 #include "media/disc_image.h"
 #include "media/disc_texts.h"
+#include "media/lyrics_in_tags.h"
 
 namespace {
 
@@ -54,6 +57,8 @@ std::shared_ptr<DiscSource> disc;
 std::string disc_path;  // the sheet or album folder it came from
 Play play;
 int32_t head = 0;
+// The drive's output stage de-emphasises flagged tracks (cdrom_set_deemphasis).
+std::atomic<bool> deemphasis{true};
 DriveMechanics mechanics{open_disc_device, disc_device_look, disc_device_open_tray, disc_device_close_tray};
 uint64_t drive_looked_us = 0;
 
@@ -90,11 +95,12 @@ void load_next() {
         disc_path = path;
         contents.next = (contents.next + 1) % contents.discs.size();
         std::vector<std::string> problems;
-        disc = is_folder(path) ? open_disc_folder(path, &problems) : open_disc_image(path, &problems);
+        disc = with_deemphasis(is_folder(path) ? open_disc_folder(path, &problems) : open_disc_image(path, &problems),
+                               &deemphasis);
         for (const std::string& problem : problems) report(problem);
     } else if (!contents.device.empty()) {
         std::string problem;
-        disc = mechanics.read(contents.device, &problem);
+        disc = with_deemphasis(mechanics.read(contents.device, &problem), &deemphasis);
         if (!problem.empty()) report(problem);
     }
 }
@@ -172,6 +178,8 @@ uint64_t catch_up() {
 
 void cdrom_set_drive_mechanics(const DriveMechanics& replacement) { mechanics = replacement; }
 
+void cdrom_set_deemphasis(bool on) { deemphasis = on; }
+
 void cdrom_load(const char* setting) {
     halt(catch_up());
     contents = contents_of(setting != nullptr ? setting : "");
@@ -240,6 +248,7 @@ std::map<int, LrcFile> drive_disc_lyrics() {
     std::string sheet = is_folder(disc_path) ? std::string() : disc_path;
     std::map<int, LrcFile> found = lrc_files_beside(disc->track_files(), sheet, &problems);
     for (const std::string& problem : problems) report(problem);
+    found.merge(lrc_in_tags(disc->track_files()));  // a file beside the track wins
     return found;
 }
 

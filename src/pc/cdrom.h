@@ -25,6 +25,11 @@ void cdrom_shutdown();
 // device or "none"; the tray closes on it and loads the first disc.
 void cdrom_load(const char* setting);
 
+// Whether the drive de-emphasises the tracks flagged for pre-emphasis, as a
+// player's output stage does (media/deemphasis.h); on from power-on, for
+// the disc in the drive and every later one.
+void cdrom_set_deemphasis(bool on);
+
 // The tray. Opening it stops a play; closing it loads the next disc.
 void cdrom_eject();
 void cdrom_close_tray();
