@@ -19,6 +19,7 @@
 #include "library/wrd.h"
 #include "pc/bios.h"
 #include "pc/dosfs.h"
+#include "pc/drive_disc_info.h"
 #include "player/cdlist.h"
 
 namespace {
@@ -80,14 +81,15 @@ LookupToc drive_toc() {
     return toc;
 }
 
-// UTF-8 into the model's Shift-JIS, the characters it lacks as "?" counted.
+// The label and the date into the model's Shift-JIS (the disc carries
+// neither), the characters it lacks as "?" counted on one line.
 class Sjis {
 public:
     std::string operator()(const std::string& utf8) { return utf8_to_sjis(utf8, &lacking_); }
-    void tell(const std::string& source) const {
+    ~Sjis() {
         if (lacking_ > 0)
-            std::fprintf(stderr, "look-up: %d %s of %s's texts that Shift-JIS lacks show%s as \"?\"\n", lacking_,
-                         lacking_ == 1 ? "character" : "characters", source.c_str(), lacking_ == 1 ? "s" : "");
+            std::fprintf(stderr, "look-up: %d %s of the label and date that Shift-JIS lacks show%s as \"?\"\n",
+                         lacking_, lacking_ == 1 ? "character" : "characters", lacking_ == 1 ? "s" : "");
     }
 
 private:
@@ -101,28 +103,25 @@ void set_field(void (*setter)(char*), const std::string& sjis, size_t width) {
     setter(value.data());
 }
 
+// The answer's texts enter as the disc's own would, through the drive:
+// they replace defaults and names, never the disc's CD-Text or tags.
 void take_texts(const LookupAnswer& answer) {
-    if (!asked) return;
-    Sjis sjis;
     const FoundDisc& found = answer.found;
-    // Only the defaults are replaced: a text the disc carries (its CD-Text,
-    // its tags) stays.
-    if (std::strcmp(CDL_List.title, DE_Title) == 0) set_field(CDL_SetTitle, sjis(found.title), kCdlTextBytes);
-    if (std::strcmp(CDL_List.artist, DE_Artist) == 0) set_field(CDL_SetArtist, sjis(found.artist), kCdlTextBytes);
-    if (CDL_List.vender[0] == '\0') set_field(CDL_SetRecordVender, sjis(found.label), kCdlTextBytes);
-    // The date as the service writes it, "2001-05-23", fills the ten bytes.
-    if (CDL_List.calender[0] == '\0') set_field(CDL_SetCalender, sjis(found.date.substr(0, 10)), kCdlCalenderBytes);
-    for (const auto& [t, title] : found.track_titles) {
+    DiscTexts offered{found.title, found.artist, found.track_titles};
+    const DiscTexts taken = drive_disc_texts_looked_up(offered, answer.source);
+    set_field(CDL_SetTitle, taken.title, kCdlTextBytes);
+    set_field(CDL_SetArtist, taken.performer, kCdlTextBytes);
+    for (const auto& [t, title] : taken.track_titles) {
         if (t < CDL_List.lowest || t > CDL_List.highest || t >= kCdlTracks) continue;
-        char default_text[kCdlTrackTextBytes + 1];
-        CDL_DefaultTrackText(t, default_text);
-        if (CDL_List.track[t].control & kDataTrack || std::strcmp(CDL_List.track[t].text, default_text) != 0) continue;
-        std::string text = sjis(title);
-        if (text.empty()) continue;
+        if (CDL_List.track[t].control & kDataTrack) continue;
+        std::string text = title;
         text.resize(std::max(text.size(), size_t(kCdlTrackTextBytes)) + 1, '\0');
         CDL_SetTrackText(t, text.data());
     }
-    sjis.tell(answer.source);
+    Sjis sjis;
+    if (CDL_List.vender[0] == '\0') set_field(CDL_SetRecordVender, sjis(found.label), kCdlTextBytes);
+    // The date as the service writes it, "2001-05-23", fills the ten bytes.
+    if (CDL_List.calender[0] == '\0') set_field(CDL_SetCalender, sjis(found.date.substr(0, 10)), kCdlCalenderBytes);
 }
 
 std::string picture_path(const std::string& name) { return "bmp\\" + name + ".bmp"; }

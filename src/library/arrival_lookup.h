@@ -4,10 +4,10 @@
 // taken in the drive poll as they arrive, written into the disc model and
 // saved into the library at once, then shown.
 //
-// What an answer fills: the title, artist and track titles that are still
-// the defaults (a text the disc carries, CD-Text or tags, stays), the label
-// and the date when empty, the picture and the lyrics file when the record
-// names none. An answer is dropped when the disc has
+// What an answer fills: the title, artist and track titles that are the
+// defaults or names of files and folders (a text the disc carries, CD-Text
+// or tags, stays), the label and the date when empty, the picture and the
+// lyrics file when the record names none. An answer is dropped when the disc has
 // gone or the user has changed the record since it was asked for; while
 // edit mode is on, answers wait until it is left.
 

@@ -114,17 +114,13 @@ void CDL_Set() {
         CD_GetTrack(t, &start, &control);
         track.start = start;
         track.control = control;
-        CDL_DefaultTrackText(t, track.text);
+        if (control & kDataTrack) {
+            std::strcpy(track.text, "- - - DATA TRACK - - -");
+        } else {
+            std::snprintf(track.text, sizeof track.text, "- - - MUSIC TRACK %2d - - -", t);
+        }
     }
     take_disc_texts();
-}
-
-void CDL_DefaultTrackText(int track, char* buffer) {
-    if (entry(track).control & kDataTrack) {
-        std::strcpy(buffer, "- - - DATA TRACK - - -");
-    } else {
-        std::snprintf(buffer, kCdlTrackTextBytes + 1, "- - - MUSIC TRACK %2d - - -", track);
-    }
 }
 
 void CDL_GetDisk(int* lowest, int* highest) {

@@ -44,9 +44,6 @@ extern const char DE_Artist[];
 // Rebuilds the record from the drive (its disc information and one request
 // per track), with the default texts; tracks above 49 are left out.
 void CDL_Set();
-// The title a track has before any text is known: by its control byte (a
-// data track's, or its number's); the buffer holds kCdlTrackTextBytes + 1.
-void CDL_DefaultTrackText(int track, char* buffer);
 // The lowest and highest track numbers of the record.
 void CDL_GetDisk(int* lowest, int* highest);
 // The lead-out (HSG): the end of every play, and the disc's total time.

@@ -191,13 +191,28 @@ TEST_F(ArrivalLookup, JapaneseTextsAndTheDiscsOwnTexts) {
     EXPECT_NE(library.find(field("Own third", 42)), std::string::npos);
     EXPECT_EQ(library.find("Mira Solen"), std::string::npos);
     // The disc's own "?" is told once, as it arrives; the answer's once.
-    const std::string own = "1 character of the disc's texts that Shift-JIS lacks shows as \"?\"\n";
+    const std::string own = "disc.cue: 1 character of the disc's texts that Shift-JIS lacks shows as \"?\"\n";
     const size_t at = said.find(own);
     ASSERT_NE(at, std::string::npos) << said;
     EXPECT_EQ(said.find(own, at + 1), std::string::npos) << said;
-    EXPECT_NE(said.find("look-up: 1 character of MusicBrainz's texts that Shift-JIS lacks shows as \"?\"\n"),
+    EXPECT_NE(said.find("look-up: MusicBrainz: 1 character of the disc's texts that Shift-JIS lacks shows as \"?\"\n"),
               std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+}
+
+// A folder's names give way to the answer; its files' tags do not.
+TEST_F(ArrivalLookup, NamesGiveWayTagsStay) {
+    start_services();
+    std::filesystem::create_directory("Some Folder");
+    ASSERT_TRUE(write_sound_file("Some Folder/01 - First.flac", {.frames = 44100 * 3}));
+    ASSERT_TRUE(write_sound_file("Some Folder/02 - Second.flac", {.frames = 44100 * 3}, {{SF_STR_TITLE, "Tagged Two"}}));
+    arrive("Some Folder");
+    EXPECT_EQ(std::string(CDL_List.track[1].text), "First");
+    ASSERT_TRUE(poll_until([] { return library_holds("Night Harbour"); })) << read_host_file("tond.cdl");
+    EXPECT_EQ(title_of_model(), "Night Harbour");
+    EXPECT_EQ(std::string(CDL_List.artist), "Mira Solen");
+    EXPECT_EQ(std::string(CDL_List.track[1].text), "Tide");
+    EXPECT_EQ(std::string(CDL_List.track[2].text), "Tagged Two");
 }
 
 // A disc the library knows, LOOKUP=NO, VELCORA_LOOKUP=off: nothing is
