@@ -159,7 +159,11 @@ Seeds cue_seeds() {
             {"backwards", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:04\n"
                           "  TRACK 02 AUDIO\n    INDEX 01 00:00:01\n" + with_file("disc.bin", tone_bytes(5))},
             {"mark-and-crlf", "\xEF\xBB\xBFREM GENRE x\r\nTITLE \"t\"\r\nFILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n"
-                              "    INDEX 01 00:00:00\r\n" + with_file("disc.bin", tone_bytes(1))}};
+                              "    INDEX 01 00:00:00\r\n" + with_file("disc.bin", tone_bytes(1))},
+            // Lines out of their commands' forms, an unclosed FILE quote last.
+            {"malformed-lines", "TITLE \"open\nREM DATE\nFILE disc.bin\n  TRACK 01 AUDIO\n    INDEX 01 00:00:75\n"
+                                "    INDEX 01 00:00:00 x\n  TRACK 02 AUDIO\n    PERFORMER a b\n    INDEX 01 0:0:2\n"
+                                "FILE \"b.wav\n" + with_file("disc.bin", tone_bytes(3))}};
 }
 
 // An album folder as its harness takes it: each file's name on a line, its

@@ -23,9 +23,10 @@ int main() {
     if (!home_enter(library)) return 1;
     remote_attach_to_machine();
     media_remote_hear_keys();
-    // Two players in one folder would overwrite each other's library; the
-    // lock comes before anything is written.
-    if (!folder_lock_take("velcora.lck")) return 1;
+    // Two players in one folder, or on one library from two folders, would
+    // overwrite each other's library; the locks come before anything is
+    // written.
+    if (!folder_lock_take("velcora.lck") || !library_lock_take()) return 1;
     library_tidy_after_killed_save();
     exit_signals_install(velcora_close_at_once);
     // A fade takes no input: a signal is served at its sleeps.

@@ -1,5 +1,7 @@
 #include "app/velcora.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +15,7 @@
 #include "gui/kanji.h"
 #include "gui/mopat.h"
 #include "library/cdedit.h"
+#include "library/cdlfile.h"
 #include "library/cdt.h"
 #include "library/list.h"
 #include "library/wl.h"
@@ -134,6 +137,12 @@ int velcora() {
     if (!closing_at_once) velcoraend();
     MouseUnInit();
     graphic_end();
+    // Edits the library could not take end with the program: the run failed.
+    if (const int lost = library_unsaved_records(); lost > 0) {
+        std::fprintf(stderr, "%s: tond.cdl: the texts of %d disc%s could not be saved\n", program_invocation_short_name,
+                     lost, lost == 1 ? "" : "s");
+        return 1;
+    }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 // Takes the lock on `lock_name` in the current folder. False, with a line
 // on stderr, when another running program holds it. A folder where the lock
-// file cannot be made (read-only, or a link planted at its name) is said so
-// on stderr and answers true: the program runs, unguarded.
+// file cannot be made or used (read-only, or a link or another user's file
+// planted at its name) is said so on stderr, and the folder itself is
+// locked in its place.
 bool folder_lock_take(const char* lock_name);

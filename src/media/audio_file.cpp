@@ -1,11 +1,15 @@
 #include "media/audio_file.h"
 
 #include <samplerate.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
+#include "base/regular_file.h"
 #include "media/disc_source.h"
 #include "media/sound_decoder.h"
 
@@ -154,6 +158,15 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioFile> AudioFile::open(const std::string& path, std::string* error) {
+    // A FIFO or a device among the sound files is not waited on: only a
+    // regular file goes to the decoders, which open it by its name.
+    bool not_regular = false;
+    const int fd = open_regular_file(path, &not_regular);
+    if (fd < 0) {
+        *error = not_regular ? "not a regular file" : std::strerror(errno);
+        return nullptr;
+    }
+    close(fd);
     std::unique_ptr<SoundDecoder> decoder = open_sound_decoder(path, error);
     if (decoder == nullptr) return nullptr;
     if (decoder->rate() == kSampleRate) return std::make_unique<CdRateFile>(std::move(decoder));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/regular_file.h"
 #include "media/audio_file.h"
 #include "media/audio_tags.h"
 #include "media/cue_texts.h"
@@ -25,7 +26,8 @@ public:
                 std::string ignored;  // the sheet's reader has reported it
                 open.sound = AudioFile::open(file.path, &ignored);
             } else if (!file.path.empty()) {
-                open.fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+                bool not_regular = false;  // measured as a file; swapped for a FIFO since, it is not waited on
+                open.fd = open_regular_file(file.path, &not_regular);
             }
             open.big_endian = file.kind == DiscFile::Kind::raw_big_endian;
             files_.push_back(std::move(open));
