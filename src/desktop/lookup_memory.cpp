@@ -3,25 +3,30 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <sstream>
 
+#include "base/regular_file.h"
 #include "desktop/file_commit.h"
 
 namespace {
 
 constexpr char kFile[] = "lookup.day";
 constexpr std::time_t kDay = 24 * 60 * 60;
+constexpr size_t kMostBytes = 64 * 1024;
 
-// The entries not older than a day, by disc ID.
+// The entries not older than a day, by disc ID. Only a regular file is
+// read (a FIFO in its place would hold the program up); one larger than
+// 64 KiB is no memory of ours, read as none and written anew.
 std::map<std::string, std::time_t> recent_entries(std::time_t now) {
     std::map<std::string, std::time_t> entries;
-    FILE* file = std::fopen(kFile, "r");
-    if (file == nullptr) return entries;
-    char id[64];
+    std::string text, problem;
+    if (!read_regular_file(kFile, kMostBytes, &text, &problem)) return entries;
+    std::istringstream lines(text);
+    std::string id;
     long long when = 0;
-    while (std::fscanf(file, "%63s %lld", id, &when) == 2) {
+    while (lines >> id >> when) {
         if (when <= now && now - when < kDay) entries[id] = std::time_t(when);
     }
-    std::fclose(file);
     return entries;
 }
 

@@ -3,6 +3,7 @@
 // what arrives and in which order, the fallback to gnudb, and that no
 // failure of a server holds anything up or says more than one line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -176,6 +177,14 @@ TEST_F(Lookup, FoundNowhereIsNotAskedAgainForADay) {
     const std::string day_old = disc_id() + " " + std::to_string(std::time(nullptr) - 24 * 3600 - 1) + "\r\n";
     write_host_file("lookup.day", day_old);
     EXPECT_TRUE(lookup_ask({kToc}));
+}
+
+// A FIFO in the memory's place holds nothing up: it is no memory.
+TEST_F(Lookup, AFifoForTheMemoryIsNone) {
+    start();
+    ASSERT_EQ(mkfifo("lookup.day", 0600), 0);
+    EXPECT_TRUE(lookup_ask({kToc, false, false}));
+    EXPECT_EQ(stages(answers_until(LookupStage::texts)), (std::vector{LookupStage::texts}));
 }
 
 // Every way a server can fail: at most one line on stderr, nothing arrives
