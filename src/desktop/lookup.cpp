@@ -24,7 +24,7 @@
 // Who to tell when the program misbehaves, as MusicBrainz asks of every
 // client's User-Agent; a packager sets their own (CMake VELCORA_LOOKUP_CONTACT).
 #ifndef VELCORA_LOOKUP_CONTACT
-#define VELCORA_LOOKUP_CONTACT "velcora@localhost"
+#define VELCORA_LOOKUP_CONTACT "developers@velcora.org"
 #endif
 
 namespace {

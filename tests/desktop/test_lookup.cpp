@@ -87,7 +87,7 @@ TEST_F(Lookup, MusicBrainzCoverAndLyricsArriveInTurn) {
     EXPECT_EQ(discid_requests[0].target,
               "/ws/2/discid/" + disc_id() + "?inc=recordings+artist-credits+labels&fmt=json");
     for (const StandInRequest& r : server->requests()) {
-        EXPECT_EQ(r.headers.at("user-agent"), "Velcora/1.1f ( velcora@localhost )") << r.target;
+        EXPECT_EQ(r.headers.at("user-agent"), "Velcora/1.1f ( developers@velcora.org )") << r.target;
     }
     EXPECT_EQ(server->requests_to("/release/")[0].path(), "/release/0a1b2c3d-0000-4000-8000-00000000feed/front-500");
 
@@ -161,7 +161,7 @@ TEST_F(Lookup, GnudbWhenMusicBrainzHasNothing) {
     ASSERT_GE(cddb.size(), 2u);
     EXPECT_EQ(cddb[0].query("cmd"), "cddb query " + cddb_id() + " 3 150 15150 30150 603");
     EXPECT_EQ(cddb[0].query("proto"), "6");
-    EXPECT_EQ(cddb[0].query("hello"), "velcora localhost Velcora 1.1f");
+    EXPECT_EQ(cddb[0].query("hello"), "developers velcora.org Velcora 1.1f");
     EXPECT_EQ(cddb[1].query("cmd"), "cddb read rock " + cddb_id());
 }
 
