@@ -326,7 +326,7 @@ int open_uri(sd_bus_message* call, void*, sd_bus_error* error) {
     if (stat(disc.c_str(), &info) != 0) {
         return sd_bus_error_setf(error, SD_BUS_ERROR_FILE_NOT_FOUND, "%s: %s", disc.c_str(), std::strerror(errno));
     }
-    main_thread_post([disc] { host_drop(disc.c_str()); });
+    main_thread_post([disc] { host_drop({disc}); });
     return sd_bus_reply_method_return(call, "");
 }
 

@@ -4,6 +4,8 @@
 // screenshots. The machine's side of it, with the pacing of its polling
 // loops, is pc/console.h.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "host/backend.h"
 #include "host/pass_pacing.h"
@@ -25,14 +27,15 @@ bool host_pump();
 // Called when the user closes the window (the program's Exit path).
 using CloseHandler = void (*)();
 void host_set_close_handler(CloseHandler handler);
-// Called with a dropped file or folder path.
-using DropHandler = void (*)(const char* path);
+// Called with what was dropped on the window at once: one file or folder,
+// or several files dragged together.
+using DropHandler = void (*)(const std::vector<std::string>& paths);
 void host_set_drop_handler(DropHandler handler);
 
 // The program's close handler, as when the user closes the window.
 void host_close();
-// The program's drop handler, as when the user drops `path` on the window.
-void host_drop(const char* path);
+// The program's drop handler, as when the user drops `paths` on the window.
+void host_drop(const std::vector<std::string>& paths);
 // Ends the host's wait for an event, from any thread: something that is not
 // a window event needs the program (a command from the session bus).
 void host_wake();

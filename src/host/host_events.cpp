@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/shift_jis.h"
 #include "host/backend_links.h"
@@ -18,6 +20,9 @@ void exit_program() { std::exit(0); }
 
 CloseHandler close_handler = exit_program;
 DropHandler drop_handler = nullptr;
+// The files of a drop under way (SDL_DROPBEGIN came, SDL_DROPCOMPLETE not yet).
+bool dropping = false;
+std::vector<std::string> dropped;
 
 // Keys that give no text, as getkey reports them: a control character, or
 // 256 + the scan code of an extended key. Printable keys arrive as text.
@@ -97,8 +102,8 @@ void host_wake() {
 void host_set_close_handler(CloseHandler handler) { close_handler = handler ? handler : exit_program; }
 void host_set_drop_handler(DropHandler handler) { drop_handler = handler; }
 void host_close() { close_handler(); }
-void host_drop(const char* path) {
-    if (drop_handler) drop_handler(path);
+void host_drop(const std::vector<std::string>& paths) {
+    if (drop_handler && !paths.empty()) drop_handler(paths);
 }
 
 bool host_handle_event(const SDL_Event& event) {
@@ -136,9 +141,20 @@ bool host_handle_event(const SDL_Event& event) {
         case SDL_QUIT:
             host_close();
             return true;
+        // Files dragged together come between a begin and a complete, and
+        // are handed over as one drop; a file without them is a drop alone.
+        case SDL_DROPBEGIN:
+            dropping = true;
+            dropped.clear();
+            return false;
         case SDL_DROPFILE:
-            host_drop(event.drop.file);
+            dropped.emplace_back(event.drop.file);
             SDL_free(event.drop.file);
+            if (dropping) return false;
+            [[fallthrough]];
+        case SDL_DROPCOMPLETE:
+            dropping = false;
+            host_drop(std::exchange(dropped, {}));
             return true;
         case SDL_USEREVENT:
             // A remote command came (host_wake): it is input, so a wait

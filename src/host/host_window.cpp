@@ -112,6 +112,8 @@ void open_window(const char* title, int requested_scale) {
     // The system draws its own pointer.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+    SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
     SDL_StartTextInput();
 }
 

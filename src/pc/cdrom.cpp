@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/bios.h"
@@ -30,6 +32,7 @@ struct Contents {
     std::vector<std::string> discs;  // sheets and album folders; a changer cycles through them
     size_t next = 0;
     std::string device;
+    std::vector<std::string> files;  // sound files dropped together: one disc of them
     std::string source;  // the sheet or folder named, to be remembered once it gives a disc
 };
 
@@ -114,11 +117,31 @@ void load_next() {
         disc = with_deemphasis(open_named_disc(path, &problems), &deemphasis);
         for (const std::string& problem : problems) report(problem);
         if (disc != nullptr && disc_loaded != nullptr) disc_loaded(contents.source.c_str());
+    } else if (!contents.files.empty()) {
+        // Named by the folder they came from, as an album folder is.
+        disc_path = std::filesystem::path(contents.files.front()).parent_path().string();
+        std::vector<std::string> problems;
+        disc = with_deemphasis(open_disc_files(disc_path, contents.files, &problems), &deemphasis);
+        for (const std::string& problem : problems) report(problem);
     } else if (!contents.device.empty()) {
         std::string problem;
         disc = with_deemphasis(mechanics.read(contents.device, &problem), &deemphasis);
         if (!problem.empty()) report(problem);
     }
+}
+
+// Why `path` gives no disc, in the words of its first problem without the
+// outcome (the drive keeps its disc instead); empty when it gives one.
+std::string why_no_disc(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode))) return {};
+    std::vector<std::string> problems;
+    if (is_folder(path) ? !discs_in_folder(path, &problems).empty() : open_named_disc(path, &problems) != nullptr) {
+        return {};
+    }
+    if (problems.empty()) return "no sheet, folder of sound files or sound file";
+    const std::string& first = problems.front();
+    return first.substr(0, first.rfind("; "));
 }
 
 // The head moves with the clock; a play past its last sector has ended.
@@ -190,6 +213,20 @@ uint64_t catch_up() {
     return catch_up_play();
 }
 
+// What the tray is given in place of what it held: into an empty drive
+// at once, in place of a disc once the system has seen the drive empty.
+void insert(Contents given) {
+    catch_up();
+    open_tray();
+    contents = std::move(given);
+    if (!gone_unseen) {
+        cdrom_close_tray();
+        return;
+    }
+    closing_by_itself = true;
+    close_by_us = clock_now_us() + kInsertWaitUs;
+}
+
 }  // namespace
 
 void cdrom_set_disc_listener(DiscLoadedListener listener) { disc_loaded = listener; }
@@ -222,16 +259,24 @@ void cdrom_close_tray() {
     close_tray();
 }
 
-void cdrom_insert(const char* path) {
-    catch_up();
-    open_tray();
-    contents = contents_of(path != nullptr ? path : "");
-    if (!gone_unseen) {
-        cdrom_close_tray();
-        return;
+void cdrom_insert(const char* path) { insert(contents_of(path != nullptr ? path : "")); }
+
+// Anything else dropped is refused, and the disc in the drive plays on.
+void cdrom_drop(const std::vector<std::string>& paths) {
+    if (paths.size() == 1) {
+        const std::string why = why_no_disc(paths.front());
+        if (why.empty()) return cdrom_insert(paths.front().c_str());
+        return report("dropped " + paths.front() + " is no disc (" + why + "); the disc in the drive stays");
     }
-    closing_by_itself = true;
-    close_by_us = clock_now_us() + kInsertWaitUs;
+    for (const std::string& path : paths) {
+        if (is_folder(path) || !is_sound_file(path)) {
+            return report("dropped " + path + " with other files: only sound files dropped together make a disc; "
+                          "the disc in the drive stays");
+        }
+    }
+    Contents together;
+    together.files = paths;
+    insert(std::move(together));
 }
 
 bool cdrom_tray_open() {

@@ -9,6 +9,7 @@
 // pc/drive_disc_info.h.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "media/disc_source.h"
 
@@ -40,6 +41,12 @@ void cdrom_close_tray();
 // whichever comes first: so a program that polls sees the old disc go and
 // the new one come. Eject or close by hand meanwhile ends the wait.
 void cdrom_insert(const char* path);
+// What was dropped on the window, as one drop: a sheet, a folder, a device or
+// a sound file goes in as cdrom_insert takes it, and sound files dropped
+// together make one disc, their tracks in the order given. Anything else
+// (a text file, a folder among files, a sheet that gives no disc) is refused
+// with one line, and the disc in the drive stays and plays on.
+void cdrom_drop(const std::vector<std::string>& paths);
 // Called with the sheet, sound file or folder the drive was given (by
 // VELCORA_CD, a drop, a script's insert) each time it loads a disc from it;
 // never for a device. None until set.

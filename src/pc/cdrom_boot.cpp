@@ -50,7 +50,7 @@ void cdrom_boot() {
     cd_audio_init();
     cdrom_load(setting.c_str());
     script_set_tray_actions({cdrom_eject, cdrom_close_tray, cdrom_insert});
-    host_set_drop_handler(cdrom_insert);
+    host_set_drop_handler(cdrom_drop);
     sb16_set_cd_input(cd_audio_heard, cd_audio_silent_from);
     booted = true;
     std::atexit(cdrom_shutdown);

@@ -538,22 +538,32 @@ TEST_F(Window, PointerArrivesInScreenPixels) {
     EXPECT_EQ(event.buttons, M_LEFT);
 }
 
-std::string dropped;
+std::vector<std::vector<std::string>> drops;
 bool closed = false;
 
+SDL_Event drop_event(Uint32 type, const char* file = nullptr) {
+    SDL_Event drop{};
+    drop.type = type;
+    drop.drop.file = file ? SDL_strdup(file) : nullptr;
+    return drop;
+}
+
+// A file dropped alone is a drop of its own; files dragged together arrive
+// between a begin and a complete and are handed over as one drop.
 TEST_F(Window, ClosingAndDroppingReachTheProgramsHandlers) {
     GrSetMode(GR_width_height_graphics, 640, 480);
     host_set_close_handler([] { closed = true; });
-    host_set_drop_handler([](const char* path) { dropped = path; });
-    SDL_Event drop{};
-    drop.type = SDL_DROPFILE;
-    drop.drop.file = SDL_strdup("/discs/album.cue");
-    push(drop);
+    host_set_drop_handler([](const std::vector<std::string>& paths) { drops.push_back(paths); });
+    push(drop_event(SDL_DROPFILE, "/discs/album.cue"));
+    push(drop_event(SDL_DROPBEGIN));
+    push(drop_event(SDL_DROPFILE, "/rips/01.flac"));
+    push(drop_event(SDL_DROPFILE, "/rips/02.flac"));
+    push(drop_event(SDL_DROPCOMPLETE));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     push(quit);
     EXPECT_TRUE(host_pump());
-    EXPECT_EQ(dropped, "/discs/album.cue");
+    EXPECT_EQ(drops, (std::vector<std::vector<std::string>>{{"/discs/album.cue"}, {"/rips/01.flac", "/rips/02.flac"}}));
     EXPECT_TRUE(closed);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "pc/machine.h"
 #include "pc/machine_testing.h"
 #include "scratch_dir.h"
+#include "sound_files.h"
 #include "test_discs.h"
 
 namespace {
@@ -482,4 +484,44 @@ TEST_F(RealDrive, TheProgramsEjectAndCloseMoveTheRealTray) {
     EXPECT_EQ(cdrom_disc_info(), nullptr);
     EXPECT_EQ(cdrom_disc_info() ? cdrom_disc_info()->tracks.size() : 0, 5u);
     EXPECT_EQ(hand.opened_by_program + hand.closed_by_program, 2);
+}
+
+// What is no disc is refused with one line each, whatever else was dropped
+// with it, and the disc in the drive plays on.
+TEST_F(Drive, ADropOfWhatIsNoDiscIsRefusedAndTheDiscPlaysOn) {
+    ASSERT_TRUE(write_sound_file("a.flac", {.frames = 44100}));
+    write_host_file("notes.txt", "not a disc\n");
+    std::filesystem::create_directory("empty");
+    const std::vector<std::vector<std::string>> drops = {
+        {"notes.txt"}, {"empty"}, {"missing.cue"}, {"a.flac", "notes.txt"}, {"a.flac", "empty"}};
+    ASSERT_EQ(cdrom_play(0, 2250), DriveAnswer::done);
+    for (const std::vector<std::string>& drop : drops) {
+        testing::internal::CaptureStderr();
+        cdrom_drop(drop);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the disc in the drive stays"), std::string::npos) << drop.back() << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_TRUE(cdrom_playing()) << drop.back();
+        ASSERT_NE(cdrom_disc_info(), nullptr) << drop.back();
+        EXPECT_EQ(cdrom_disc_info()->tracks.size(), 3u);
+    }
+}
+
+// Sound files dropped together are one disc, a track each in the order
+// they came; one sound file alone is a disc of one track.
+TEST_F(Drive, SoundFilesDroppedTogetherMakeOneDisc) {
+    ASSERT_TRUE(write_sound_file("a.flac", {.frames = 44100}));
+    ASSERT_TRUE(write_sound_file("b.flac", {.frames = 2 * 44100}));
+    cdrom_drop({"b.flac", "a.flac"});
+    EXPECT_EQ(cdrom_disc_info(), nullptr) << "the old disc is seen to go";
+    const DiscToc* toc = cdrom_disc_info();
+    ASSERT_NE(toc, nullptr);
+    ASSERT_EQ(toc->tracks.size(), 2u);
+    EXPECT_EQ(toc->tracks[1].start - toc->tracks[0].start, 2 * kSectorsPerSecond);
+    EXPECT_EQ(toc->leadout - toc->tracks[1].start, kSectorsPerSecond);
+
+    cdrom_drop({"a.flac"});
+    EXPECT_EQ(cdrom_disc_info(), nullptr);
+    ASSERT_NE(cdrom_disc_info(), nullptr);
+    EXPECT_EQ(cdrom_disc_info()->tracks.size(), 1u);
 }
