@@ -274,6 +274,12 @@ void GrPlot(int x, int y, GrColor color) {
     plot(screen, x, y, ink_of(color));
 }
 
+void grx_plot_bits(int x, int y, uint8_t bits, GrColor color, GrColor background) {
+    DrawingCall call;
+    const Ink set = ink_of(color), clear = ink_of(background);
+    for (int bit = 0; bit < 8; ++bit) plot(screen, int64_t(x) + bit, y, (bits & (0x80 >> bit)) ? set : clear);
+}
+
 // Outside the screen there is no pixel: the answer is the no-colour value.
 GrColor GrPixel(int x, int y) {
     if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return GrNOCOLOR;
