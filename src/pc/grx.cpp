@@ -160,6 +160,16 @@ void fill(GrContext& context, int64_t x1, int64_t y1, int64_t x2, int64_t y2, In
     x2 = std::min<int64_t>(x2, context.width - 1);
     y2 = std::min<int64_t>(y2, context.height - 1);
     if (x1 > x2 || y1 > y2 || changes_nothing(ink)) return;
+    if (x1 == x2 && ink.op == Op::write) {
+        // A column (a segment of a digit): one pixel a row.
+        for (int64_t y = y1; y <= y2; ++y) {
+            uint8_t& pixel = context.row(y)[x1];
+            if (pixel == ink.value) continue;
+            pixel = ink.value;
+            mark_drawn(context, y, y);
+        }
+        return;
+    }
     for (int64_t y = y1; y <= y2; ++y) {
         if (apply_span(context.row(y) + x1, x2 - x1 + 1, ink)) mark_drawn(context, y, y);
     }
@@ -277,7 +287,20 @@ void GrPlot(int x, int y, GrColor color) {
 void grx_plot_bits(int x, int y, uint8_t bits, GrColor color, GrColor background) {
     DrawingCall call;
     const Ink set = ink_of(color), clear = ink_of(background);
-    for (int bit = 0; bit < 8; ++bit) plot(screen, int64_t(x) + bit, y, (bits & (0x80 >> bit)) ? set : clear);
+    const bool inside = y >= 0 && y < screen.height && x >= 0 && x <= screen.width - 8;
+    if (!inside || set.op != Op::write || clear.op != Op::write) {
+        for (int bit = 0; bit < 8; ++bit) plot(screen, int64_t(x) + bit, y, (bits & (0x80 >> bit)) ? set : clear);
+        return;
+    }
+    // Written pixels on the screen, the usual text: compared and set in place.
+    uint8_t* pixels = screen.row(y) + x;
+    bool changed = false;
+    for (int bit = 0; bit < 8; ++bit) {
+        const uint8_t value = (bits & (0x80 >> bit)) ? set.value : clear.value;
+        changed |= pixels[bit] != value;
+        pixels[bit] = value;
+    }
+    if (changed) mark_drawn(screen, y, y);
 }
 
 // Outside the screen there is no pixel: the answer is the no-colour value.
