@@ -12,11 +12,7 @@
 #include "media/disc_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    enter_private_folder();
-    std::error_code ignored;
-    std::filesystem::remove_all("album", ignored);
-    std::filesystem::create_directory("album");
-    write_named_files("album", input_text(data, size));
+    write_input_folder("album", data, size);
 
     std::vector<std::string> problems;
     const std::vector<std::string> discs = discs_in_folder("album", &problems);

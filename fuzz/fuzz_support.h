@@ -80,6 +80,16 @@ inline void write_named_files(const std::string& folder, std::string_view rest) 
     }
 }
 
+// `folder` in the private folder, emptied and filled with the input's
+// files (write_named_files).
+inline void write_input_folder(const std::string& folder, const uint8_t* data, size_t size) {
+    enter_private_folder();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::create_directory(folder);
+    write_named_files(folder, input_text(data, size));
+}
+
 inline std::string read_output_file(const std::string& path) {
     std::string bytes;
     FILE* file = std::fopen(path.c_str(), "rb");

@@ -4,6 +4,14 @@
 //   build/fuzz/make_fuzz_corpus fuzz/corpus
 // Findings kept as regression inputs live beside the seeds and are left
 // alone by this program.
+#include <FLAC/metadata.h>
+#include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/synchronizedlyricsframe.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/unsynchronizedlyricsframe.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -150,7 +158,11 @@ Seeds cue_seeds() {
             {"backwards", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:04\n"
                           "  TRACK 02 AUDIO\n    INDEX 01 00:00:01\n" + with_file("disc.bin", tone_bytes(5))},
             {"mark-and-crlf", "\xEF\xBB\xBFREM GENRE x\r\nTITLE \"t\"\r\nFILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n"
-                              "    INDEX 01 00:00:00\r\n" + with_file("disc.bin", tone_bytes(1))}};
+                              "    INDEX 01 00:00:00\r\n" + with_file("disc.bin", tone_bytes(1))},
+            // Lines out of their commands' forms, an unclosed FILE quote last.
+            {"malformed-lines", "TITLE \"open\nREM DATE\nFILE disc.bin\n  TRACK 01 AUDIO\n    INDEX 01 00:00:75\n"
+                                "    INDEX 01 00:00:00 x\n  TRACK 02 AUDIO\n    PERFORMER a b\n    INDEX 01 0:0:2\n"
+                                "FILE \"b.wav\n" + with_file("disc.bin", tone_bytes(3))}};
 }
 
 // An album folder as its harness takes it: each file's name on a line, its
@@ -168,6 +180,78 @@ Seeds album_seeds() {
             {"wav-and-flac", "01.wav\n" + wav + with_file("02.flac", flac)},
             {"sound-and-junk", "01.flac\n" + flac + with_file("02.ogg", "OggS not really") + with_file("notes.txt", "x")},
             {"sheet-among-sounds", "01.wav\n" + wav + with_file("disc.cue", "FILE \"01.wav\" WAVE\n")}};
+}
+
+// Rips with what they carry inside: a FLAC's CUESHEET block, CUESHEET and
+// LYRICS comments, an MP3's USLT and SYLT frames and a title that says
+// Latin-1 of CP1251 bytes.
+void set_properties(const std::string& path, const std::map<std::string, std::string>& values) {
+    TagLib::FileRef file(path.c_str());
+    TagLib::PropertyMap properties = file.file()->properties();
+    for (const auto& [key, value] : values) {
+        properties.replace(key, TagLib::StringList(TagLib::String(value, TagLib::String::UTF8)));
+    }
+    file.file()->setProperties(properties);
+    file.save();
+}
+
+// Three tracks at sectors 0, 1 and 2, the second with pre-emphasis, and the
+// lead-out at 3.
+void add_cuesheet_block(const std::string& path) {
+    FLAC__Metadata_Chain* chain = FLAC__metadata_chain_new();
+    FLAC__metadata_chain_read(chain, path.c_str());
+    FLAC__StreamMetadata* sheet = FLAC__metadata_object_new(FLAC__METADATA_TYPE_CUESHEET);
+    sheet->data.cue_sheet.is_cd = true;
+    for (unsigned t = 0; t < 4; ++t) {
+        FLAC__metadata_object_cuesheet_insert_blank_track(sheet, t);
+        FLAC__StreamMetadata_CueSheet_Track& track = sheet->data.cue_sheet.tracks[t];
+        track.offset = uint64_t(t) * 588;
+        track.number = FLAC__byte(t < 3 ? t + 1 : 170);
+        track.pre_emphasis = t == 1;
+        if (t == 3) continue;
+        FLAC__StreamMetadata_CueSheet_Index index{0, 1};
+        FLAC__metadata_object_cuesheet_track_insert_index(sheet, t, sheet->data.cue_sheet.tracks[t].num_indices, index);
+    }
+    FLAC__Metadata_Iterator* at = FLAC__metadata_iterator_new();
+    FLAC__metadata_iterator_init(at, chain);
+    FLAC__metadata_iterator_insert_block_after(at, sheet);
+    FLAC__metadata_iterator_delete(at);
+    FLAC__metadata_chain_write(chain, true, false);
+    FLAC__metadata_chain_delete(chain);
+}
+
+Seeds rips_seeds() {
+    ScratchDir scratch;
+    const SoundFileSpec short_flac{SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 588 * 3, 0, 0};
+    write_sound_file("block.flac", short_flac);
+    add_cuesheet_block("block.flac");
+    set_properties("block.flac", {{"ALBUM", "\xd0\x9a\xd0\xb8\xd0\xbd\xd0\xbe"}, {"ARTIST", "Band"}});  // Кино
+    const std::string sheet = "TITLE \"Inside\"\nFILE \"gone.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"A\"\n"
+                              "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    FLAGS PRE\n    INDEX 01 00:00:02\n";
+    write_sound_file("tagged.ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 588 * 3, 440, 0});
+    set_properties("tagged.ogg", {{"CUESHEET", sheet}, {"LYRICS", "[00:00.10]one\n[00:00.20]two\n"}});
+    write_sound_file("lyrics.flac", short_flac);
+    set_properties("lyrics.flac", {{"UNSYNCEDLYRICS", "[00:00.01]tagged\n"}, {"TITLE", "Caf\xc3\xa9"}});
+    write_sound_file("uslt.mp3", {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, 1152 * 3, 1000, 0});
+    {
+        TagLib::MPEG::File file("uslt.mp3");
+        TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+        tag->setTitle(TagLib::String("\xca\xe8\xed\xee", TagLib::String::Latin1));  // Кино in CP1251, said Latin-1
+        auto* uslt = new TagLib::ID3v2::UnsynchronizedLyricsFrame(TagLib::String::UTF8);
+        uslt->setText("[00:00.05]sung\n");
+        tag->addFrame(uslt);
+        auto* sylt = new TagLib::ID3v2::SynchronizedLyricsFrame(TagLib::String::UTF8);
+        sylt->setTimestampFormat(TagLib::ID3v2::SynchronizedLyricsFrame::AbsoluteMilliseconds);
+        TagLib::ID3v2::SynchronizedLyricsFrame::SynchedTextList lines;
+        lines.append({50, "timed"});
+        sylt->setSynchedText(lines);
+        tag->addFrame(sylt);
+        file.save();
+    }
+    return {{"flac-block", "01.flac\n" + read_host_file("block.flac")},
+            {"ogg-sheet-tag", "01.ogg\n" + read_host_file("tagged.ogg")},
+            {"flac-lyrics-and-lrc", "01.flac\n" + read_host_file("lyrics.flac") + with_file("01.lrc", "[00:00.02]beside\n") +
+                                        with_file("02.mp3", read_host_file("uslt.mp3"))}};
 }
 
 Seeds blaster_seeds() {
@@ -229,7 +313,7 @@ int main(int argc, char** argv) {
         {"wl", wl_seeds()},           {"bmp", bmp_seeds()},           {"cdlfile", cdlfile_seeds()},
         {"wrd", wrd_seeds()},         {"cue", cue_seeds()},           {"script", script_seeds()},
         {"lyrstamp", lyrstamp_seeds()}, {"lrc", lrc_seeds()},       {"album", album_seeds()},
-        {"blaster", blaster_seeds()}};
+        {"blaster", blaster_seeds()}, {"rips", rips_seeds()}};
     for (const auto& [name, seeds] : all) write_seeds(corpus, name, seeds);
     return 0;
 }

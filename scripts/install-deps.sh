@@ -21,6 +21,9 @@ libsndfile1-dev
 libcdio-dev
 libcdio-paranoia-dev
 libsamplerate0-dev
+libmpg123-dev
+libflac-dev
+libuchardet-dev
 libtag1-dev
 libpulse-dev
 libasound2-dev
@@ -34,7 +37,8 @@ unifont
 # version), the desktop metadata validators and the package checker, the
 # session bus and playerctl of the media-control tests, the sound server of
 # the audio output tests, and an X server and a Wayland compositor (with
-# libdecor's drawing plugin) for the window tests.
+# libdecor's drawing plugin) for the window tests; the encoders' own tools,
+# with which the tests make MP3s and FLACs as users' rips are made.
 TEST_PACKAGES="
 libgtest-dev
 libgmock-dev
@@ -50,6 +54,8 @@ pulseaudio-utils
 xvfb
 weston
 libdecor-0-plugin-1-cairo
+lame
+flac
 "
 
 # To check and show the manual pages.

@@ -53,6 +53,21 @@ inline bool write_sound_file(const std::string& path, const SoundFileSpec& wante
     return true;
 }
 
+// A stereo sound file's frames (the machine's WAV output), 16-bit and
+// interleaved; none when it cannot be read.
+inline std::vector<int16_t> read_stereo_frames(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr || info.channels != 2) {
+        if (file != nullptr) sf_close(file);
+        return {};
+    }
+    std::vector<int16_t> stereo(size_t(info.frames) * 2);
+    stereo.resize(size_t(sf_readf_short(file, stereo.data(), info.frames)) * 2);
+    sf_close(file);
+    return stereo;
+}
+
 // The frequency of the tone in a run of mono samples, from its rising zero
 // crossings; 0 for silence.
 inline double tone_frequency(const int16_t* mono, size_t count, size_t stride, double rate) {

@@ -1,5 +1,7 @@
 #include "app/velcora.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +14,7 @@
 #include "gui/kanji.h"
 #include "gui/mopat.h"
 #include "library/cdedit.h"
+#include "library/cdlfile.h"
 #include "library/cdt.h"
 #include "library/list.h"
 #include "library/wl.h"
@@ -19,6 +22,7 @@
 #include "look/color.h"
 #include "look/klogo.h"
 #include "look/time.h"
+#include "pc/cdrom.h"
 #include "pc/grx.h"
 #include "player/cdctrl.h"
 #include "player/lh.h"
@@ -78,6 +82,14 @@ void close_window() {
     Pushexit(0, 0);
 }
 
+// DEEMPHASIS=NO turns the drive's de-emphasis of flagged tracks off; any
+// other value, or none, leaves it on.
+void set_deemphasis() {
+    char value[kTokFieldBytes] = "";
+    TokGet("DEEMPHASIS", value);
+    cdrom_set_deemphasis(std::strcmp(value, "NO") != 0);
+}
+
 }  // namespace
 
 void build_main_window() {
@@ -102,6 +114,7 @@ void build_main_window() {
 
 int velcora() {
     tokread();
+    set_deemphasis();
     graphic_init(640, 480);
     ColorSet();
     start_mouse();
@@ -121,6 +134,12 @@ int velcora() {
     if (!closing_at_once) velcoraend();
     MouseUnInit();
     graphic_end();
+    // Edits the library could not take end with the program: the run failed.
+    if (const int lost = library_unsaved_records(); lost > 0) {
+        std::fprintf(stderr, "%s: tond.cdl: the texts of %d disc%s could not be saved\n", program_invocation_short_name,
+                     lost, lost == 1 ? "" : "s");
+        return 1;
+    }
     return 0;
 }
 

@@ -48,3 +48,21 @@ bool read_regular_file(const std::string& host_path, size_t most_bytes, std::str
     close(fd);
     return problem->empty();
 }
+
+int create_new_file(const std::string& host_path, unsigned mode) {
+    return open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+}
+
+bool trusted_owner(unsigned uid) { return uid == geteuid() || uid == 0; }
+
+bool link_may_be_followed(const std::string& host_path) {
+    struct stat info;
+    return lstat(host_path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || trusted_owner(info.st_uid);
+}
+
+bool links_on_path_may_be_followed(const std::string& host_path) {
+    for (size_t slash = host_path.find('/', 1); slash != std::string::npos; slash = host_path.find('/', slash + 1)) {
+        if (!link_may_be_followed(host_path.substr(0, slash))) return false;
+    }
+    return link_may_be_followed(host_path);
+}

@@ -14,3 +14,22 @@ int open_regular_file(const std::string& host_path, bool* not_regular);
 // of it. False with `problem` set (the reason, or "not a regular file", or
 // "larger than N bytes") when it cannot be read whole.
 bool read_regular_file(const std::string& host_path, size_t most_bytes, std::string* text, std::string* problem);
+
+// Creates `host_path` as a new file, open for writing (close-on-exec): never
+// an existing file, and never through a link planted at its name, dangling
+// or not (O_CREAT | O_EXCL | O_NOFOLLOW), so a name that another user got
+// to first is not written through. `mode` is masked by the umask. Returns
+// the descriptor, or -1 with errno from open() (EEXIST: the name is taken).
+int create_new_file(const std::string& host_path, unsigned mode = 0666);
+
+// Who may have made a file that the program follows or applies: this user,
+// or root. A file of another user is not trusted.
+bool trusted_owner(unsigned uid);
+
+// False when `host_path` is a symbolic link made by another user: as the
+// kernel's protected_symlinks does in shared folders, such a link is never
+// followed (a missing path, or no link, answers true).
+bool link_may_be_followed(const std::string& host_path);
+
+// link_may_be_followed for every folder on the way and the last name.
+bool links_on_path_may_be_followed(const std::string& host_path);

@@ -30,18 +30,6 @@ bool strict_from_cp932(const std::string& bytes, std::string* utf8) {
     return whole;
 }
 
-std::string from_latin1(const std::string& bytes) {
-    std::string utf8;
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            utf8 += char(c);
-        } else {
-            utf8 += char(0xC0 | (c >> 6));
-            utf8 += char(0x80 | (c & 0x3F));
-        }
-    }
-    return utf8;
-}
 
 }  // namespace
 
@@ -63,5 +51,18 @@ std::string unknown_text_to_utf8(const std::string& bytes) {
     if (valid_utf8(bytes)) return bytes;
     std::string utf8;
     if (has_double_byte(bytes) && strict_from_cp932(bytes, &utf8)) return utf8;
-    return from_latin1(bytes);
+    return latin1_to_utf8(bytes);
+}
+
+std::string latin1_to_utf8(const std::string& bytes) {
+    std::string utf8;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            utf8 += char(c);
+        } else {
+            utf8 += char(0xC0 | (c >> 6));
+            utf8 += char(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
 }

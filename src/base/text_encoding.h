@@ -5,6 +5,9 @@
 
 bool valid_utf8(const std::string& bytes);
 
+// Latin-1 bytes as UTF-8.
+std::string latin1_to_utf8(const std::string& bytes);
+
 // Bytes of an unknown encoding as UTF-8: as they are when they are valid
 // UTF-8; from CP932 (Shift-JIS) when they decode as CP932 and hold at least
 // one double-byte character; from Latin-1 otherwise.

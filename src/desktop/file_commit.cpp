@@ -4,18 +4,21 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/regular_file.h"
 
 namespace {
 
@@ -42,8 +45,10 @@ std::string base_of(const std::string& path) {
 }
 
 // The entry a chain of symbolic links ends at, which need not exist yet.
+// A link that another user made is not followed: the file is replaced by
+// rename in its place, and whatever it pointed to stays as it was.
 std::string real_entry(std::string path) {
-    for (int i = 0; i < kMostLinks; ++i) {
+    for (int i = 0; i < kMostLinks && link_may_be_followed(path); ++i) {
         char target[PATH_MAX];
         const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
         if (length < 0) break;
@@ -205,54 +210,183 @@ bool keep_backup(const std::string& real, const struct stat& old, const std::str
     return true;
 }
 
-// Copies the committed new text `journal` over the bytes of `real`, which
-// keeps its inode and so every name it has, then drops the journal.
-bool rewrite_in_place(const std::string& real, const std::string& journal) {
-    const int from = open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (from < 0) return false;
-    const int to = open(real.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    bool rewritten = to >= 0;
-    if (rewritten) {
-        const off_t length = lseek(from, 0, SEEK_END);
-        rewritten = length >= 0 && lseek(from, 0, SEEK_SET) == 0 && copy_fd(from, nullptr, to, kAllLeft) &&
-                    ftruncate(to, length) == 0 && commit_fd(to);
-        rewritten = close(to) == 0 && rewritten;
-    }
-    close(from);
-    return rewritten && unlink(journal.c_str()) == 0 && commit_folder(folder_of(journal));
+// Room for `length` bytes of `fd` taken before its bytes change: a rewrite
+// in place that ran out of disk space half way would leave the file torn.
+// Where the file system cannot reserve, the rewrite goes ahead unreserved.
+bool reserve_room(int fd, off_t length) {
+    if (!step_allowed("reserve")) return false;
+    if (length == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0) return true;
+    return errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
-bool replace_in_place(const std::string& real, const std::string& fresh) {
+// Copies the whole of `source` over the bytes of `real`, which keeps its
+// inode and so every name it has, and commits it. On failure `real` may
+// be torn; errno tells why.
+bool copy_over(const std::string& real, const std::string& source) {
+    const int from = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0) return false;
+    const int to = open(real.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    bool copied = to >= 0 && fstat(from, &info) == 0 && S_ISREG(info.st_mode);
+    if (copied) {
+        copied = reserve_room(to, info.st_size) && copy_fd(from, nullptr, to, kAllLeft) &&
+                 step_allowed("truncate") && ftruncate(to, info.st_size) == 0 && commit_fd(to);
+    }
+    const int error = errno;
+    if (to >= 0) copied = close(to) == 0 && copied;
+    close(from);
+    errno = copied ? errno : error;
+    return copied;
+}
+
+// A journal whose rewrite could not be finished in this run: the next save
+// finishes it before anything else, and a replay at start that cannot
+// finish leaves it for the next.
+struct PendingRewrite {
+    std::string real, journal;
+} pending;
+
+// Copies the committed new text `journal` over `real`, then drops the
+// journal. A journal is dropped only once the rewrite is complete and
+// committed; until then it stays, and is remembered as pending.
+bool rewrite_in_place(std::string real, std::string journal) {  // copies: `pending` may hold them
+    if (!copy_over(real, journal)) {
+        pending = {real, journal};
+        return false;
+    }
+    if (pending.journal == journal) pending = {};
+    unlink(journal.c_str());
+    return commit_folder(folder_of(journal));
+}
+
+// A rewrite that failed half way is undone at once from the old text kept
+// as the backup, so the file is whole again; only when that fails too is the
+// journal kept, for the next save or start to finish. False either way.
+bool roll_back(const std::string& real, const std::string& journal, const std::string& backup) {
+    const int error = errno;
+    if (!backup.empty() && copy_over(real, backup)) {
+        pending = {};
+        unlink(journal.c_str());
+        commit_folder(folder_of(journal));
+    }
+    errno = error;
+    return false;
+}
+
+bool replace_in_place(const std::string& real, const std::string& fresh, const std::string& backup) {
     std::string journal = fresh;
     journal.replace(journal.size() - (sizeof kFresh - 1), std::string::npos, kJournal);
     if (!step_allowed("journal") || rename(fresh.c_str(), journal.c_str()) != 0) {
+        const int error = errno;
         unlink(fresh.c_str());
+        errno = error;
         return false;
     }
     // Once the journal is committed, a rewrite cut short is finished at the
     // next start; before, the journal is a leftover that is removed.
-    return commit_folder(folder_of(journal)) && rewrite_in_place(real, journal);
+    if (!commit_folder(folder_of(journal))) {
+        const int error = errno;
+        unlink(journal.c_str());
+        errno = error;
+        return false;
+    }
+    return rewrite_in_place(real, journal) || roll_back(real, journal, backup);
 }
 
 // The work files of `base` in `folder` that no running program owns: a
-// journal finishes its rewrite of `real`, anything else is removed.
-void tidy_folder(const std::string& folder, const std::string& base, const std::string& real) {
+// journal finishes its rewrite of `real` (or stays, when it cannot), anything
+// else is removed. False, with errno, when a journal stays.
+bool tidy_folder(const std::string& folder, const std::string& base, const std::string& real) {
     DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr) return;
+    if (listing == nullptr) return true;
     std::vector<std::string> names;
     while (const dirent* entry = readdir(listing)) names.emplace_back(entry->d_name);
     closedir(listing);
+    bool finished = true;
+    int error = 0;
     for (const std::string& name : names) {
         std::string suffix;
         const pid_t writer = writer_of(name, base, &suffix);
         if (writer == 0 || writer_runs(writer)) continue;
         const std::string path = folder + "/" + name;
-        if (suffix == kJournal && base == base_of(real) && rewrite_in_place(real, path)) continue;
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0) continue;
+        // Only what this user's own runs left is applied or removed: a file
+        // of another user in a shared folder is neither.
+        if (!trusted_owner(info.st_uid)) {
+            std::fprintf(stderr, "%s: %s belongs to another user; it is left alone\n", program_invocation_short_name,
+                         path.c_str());
+            continue;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            std::fprintf(stderr, "%s: %s is not a regular file, so no work file of ours; it is removed\n",
+                         program_invocation_short_name, path.c_str());
+            unlink(path.c_str());
+            continue;
+        }
+        if (suffix == kJournal && base == base_of(real)) {
+            if (!rewrite_in_place(real, path)) {
+                finished = false;
+                error = errno;
+            }
+            continue;
+        }
         unlink(path.c_str());
     }
+    errno = finished ? errno : error;
+    return finished;
+}
+
+// The file this process holds locked (see lock_replaced_file): its path
+// as replace_file names it, and the open descriptor that holds the lock.
+struct HeldLock {
+    std::string real;
+    int fd = -1;
+    bool wanted = false;  // a lock was asked for: new files at `real` take it
+} held;
+
+// The lock of `real`, when this process holds it, taken on its new text
+// `fresh` too before the rename, so no other program finds the new file
+// unlocked: the descriptor to keep once the rename is done, or -1.
+int lock_for_new_text(const std::string& real, const std::string& fresh) {
+    if (!held.wanted || held.real != real) return -1;
+    const int fd = open(fresh.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void keep_lock(int fd) {
+    if (fd < 0) return;
+    if (held.fd >= 0) close(held.fd);
+    held.fd = fd;
+}
+
+// Locks the file now at `real`. False when another holds it.
+bool lock_real_file(const std::string& real) {
+    const int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return true;  // nothing there to lock yet
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool elsewhere = errno == EWOULDBLOCK;
+        close(fd);
+        return !elsewhere;
+    }
+    keep_lock(fd);
+    return true;
 }
 
 }  // namespace
+
+bool lock_replaced_file(const char* path, std::string* real_path) {
+    const std::string real = real_entry(path);
+    char resolved[PATH_MAX];
+    *real_path = realpath(real.c_str(), resolved) != nullptr ? resolved : real;
+    held.real = real;
+    held.wanted = true;
+    return lock_real_file(real);
+}
 
 void set_disk_step_hook(DiskStepHook hook) { disk_step_hook = hook; }
 
@@ -262,6 +396,13 @@ void file_commit_set_buffer_bytes(size_t bytes) { buffer_bytes = bytes; }
 
 bool replace_file(const char* path, const char* backup_path, const std::function<bool(FILE*)>& write_text) {
     const std::string real = real_entry(path);
+    if (!link_may_be_followed(real)) {
+        errno = EACCES;  // as the kernel refuses such a link
+        return false;
+    }
+    // The file is torn until a pending rewrite of it is finished: nothing is
+    // assembled from it before.
+    if (!pending.journal.empty() && !rewrite_in_place(pending.real, pending.journal)) return false;
     struct stat old;
     const bool exists = stat(real.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return false;  // a folder or a device is not replaced
@@ -269,19 +410,27 @@ bool replace_file(const char* path, const char* backup_path, const std::function
     const std::string folder = folder_of(real);
     std::string fresh;
     if (!write_fresh(folder, base_of(real), exists ? &old : nullptr, write_text, &fresh)) return false;
+    std::string backup;
     if (exists && backup_path != nullptr) {
-        const std::string backup = backup_path;
+        backup = backup_path;
         if (!keep_backup(real, old, backup, in_place) ||
             (folder_of(backup) != folder && !commit_folder(folder_of(backup)))) {
+            const int error = errno;
             unlink(fresh.c_str());
+            errno = error;
             return false;
         }
     }
-    if (in_place) return replace_in_place(real, fresh);
+    if (in_place) return replace_in_place(real, fresh, backup);
+    const int lock = lock_for_new_text(real, fresh);
     if (!step_allowed("rename") || rename(fresh.c_str(), real.c_str()) != 0) {
+        const int error = errno;
+        if (lock >= 0) close(lock);
         unlink(fresh.c_str());
+        errno = error;
         return false;
     }
+    keep_lock(lock);
     return commit_folder(folder);
 }
 
@@ -293,11 +442,14 @@ bool append_file_bytes(FILE* from, uint64_t offset, uint64_t length, FILE* to) {
     return std::fseek(to, 0, SEEK_END) == 0 && copied;
 }
 
-void recover_replaced_file(const char* path, const char* backup_path) {
+bool recover_replaced_file(const char* path, const char* backup_path) {
     const std::string real = real_entry(path);
-    tidy_folder(folder_of(real), base_of(real), real);
+    const bool finished = tidy_folder(folder_of(real), base_of(real), real);
+    const int error = errno;
     if (backup_path != nullptr) {
         const std::string backup = backup_path;
         tidy_folder(folder_of(backup), base_of(backup), real);
     }
+    errno = finished ? errno : error;
+    return finished;
 }

@@ -17,8 +17,9 @@ void file_commit_set_buffer_bytes(size_t bytes);
 
 // Test seam for disk faults. Before each step of replace_file and
 // append_file_bytes that changes the disk (a flush of written text, a kernel
-// copy (a chunk of one), a commit, a rename, the backup's link and rename)
-// the hook, if set, is asked with the step's name; when it answers false the
+// copy (a chunk of one), a commit, a rename, the backup's link and rename,
+// the reservation of room and the truncation of a rewrite in place) the
+// hook, if set, is asked with the step's name; when it answers false the
 // step fails as if the disk had refused it, with the errno the hook set.
 // Tests use it to fail or kill a save at every step in turn.
 using DiskStepHook = bool (*)(const char* step);

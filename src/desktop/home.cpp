@@ -1,5 +1,7 @@
 #include "desktop/home.h"
+#include "desktop/user_folders.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,13 +38,7 @@ bool holds(const fs::path& folder, const std::string& name) {
 bool is_library(const fs::path& folder) { return holds(folder, "Velcora.ini") || holds(folder, "tond.cdl"); }
 
 // $XDG_DATA_HOME/velcora, or ~/.local/share/velcora; "" without a home.
-fs::path data_folder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "velcora";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return fs::path(home) / ".local/share/velcora";
-    return {};
-}
+fs::path data_folder() { return user_folder("XDG_DATA_HOME", ".local/share"); }
 
 fs::path installed_defaults() {
     std::vector<fs::path> places;
@@ -109,10 +105,21 @@ bool home_choose(std::string* folder) {
 }
 
 bool home_enter(const std::string& folder) {
-    if (folder.empty()) return true;
-    if (chdir(folder.c_str()) != 0) {
+    if (!folder.empty() && chdir(folder.c_str()) != 0) {
         std::fprintf(stderr, "home: cannot enter the library folder %s: %s\n", folder.c_str(), std::strerror(errno));
         return false;
+    }
+    // Others may plant files and links in a folder they can write to, as in
+    // a shared temporary folder; the user is told once.
+    struct stat info;
+    const bool others_write = stat(".", &info) == 0 &&
+                              ((info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != getegid()));
+    if (others_write) {
+        std::error_code error;
+        std::fprintf(stderr,
+                     "home: the library folder %s can be written by other users; their files and links in it are "
+                     "not used\n",
+                     fs::current_path(error).c_str());
     }
     return true;
 }

@@ -21,5 +21,6 @@
 bool home_choose(std::string* folder);
 
 // Makes `folder` the current folder (nothing when it is ""). Returns false,
-// with a line on stderr, when it cannot.
+// with a line on stderr, when it cannot. A folder that users other than
+// this one can write to is said so on stderr, once.
 bool home_enter(const std::string& folder);

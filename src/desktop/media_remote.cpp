@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "host/host.h"
+#include "desktop/jacket_art.h"
 #include "desktop/mpris.h"
 
 namespace {
@@ -20,7 +21,6 @@ struct Waiting {
 
 std::mutex lock;
 std::deque<Waiting> waiting;
-bool quit_requested = false;
 
 enum class Service { not_started, on, off };
 Service service = Service::not_started;
@@ -36,12 +36,13 @@ MediaShown last_shown;  // as published, Shift-JIS
 MediaShown shown_utf8;  // as the bus tells it
 
 bool same_texts(const MediaShown& a, const MediaShown& b) {
-    return a.title == b.title && a.album == b.album && a.artist == b.artist;
+    return a.title == b.title && a.album == b.album && a.artist == b.artist && a.picture == b.picture;
 }
 
 bool same_values(const MediaShown& a, const MediaShown& b) {
     return a.status == b.status && a.disc == b.disc && a.track == b.track && a.track_start == b.track_start &&
-           a.track_frames == b.track_frames && a.head == b.head && a.can_go_next == b.can_go_next;
+           a.track_frames == b.track_frames && a.head == b.head && a.can_go_next == b.can_go_next &&
+           a.loop == b.loop && a.volume == b.volume;
 }
 
 }  // namespace
@@ -59,6 +60,11 @@ void media_publish(const MediaShown& shown) {
     utf8.title = texts_changed ? to_utf8(shown.title) : shown_utf8.title;
     utf8.album = texts_changed ? to_utf8(shown.album) : shown_utf8.album;
     utf8.artist = texts_changed ? to_utf8(shown.artist) : shown_utf8.artist;
+    if (!published || shown.picture != last_shown.picture) {
+        utf8.art_url = shown.picture.empty() ? std::string() : jacket_art_url(shown.picture);
+    } else {
+        utf8.art_url = shown_utf8.art_url;
+    }
     shown_utf8 = utf8;
     last_shown = shown;
     published = true;
@@ -67,10 +73,6 @@ void media_publish(const MediaShown& shown) {
 
 MediaRequest media_take_request() {
     std::lock_guard guard(lock);
-    if (quit_requested) {
-        quit_requested = false;
-        host_close();
-    }
     if (waiting.empty()) return {};
     const uint64_t now = now_us();
     while (!waiting.empty() && now - waiting.front().at_us > kStaleUs) waiting.pop_front();
@@ -87,14 +89,6 @@ void media_remote_push(MediaRequest request) {
         std::lock_guard guard(lock);
         if (waiting.size() >= kMostWaiting) return;
         waiting.push_back({request, now_us()});
-    }
-    host_wake();
-}
-
-void media_remote_quit() {
-    {
-        std::lock_guard guard(lock);
-        quit_requested = true;
     }
     host_wake();
 }

@@ -1,12 +1,15 @@
 #include "desktop/mpris.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,12 +19,16 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/disc_uri.h"
+#include "host/host.h"
+#include "host/main_thread.h"
+
 namespace {
 
-constexpr char kPath[] = "/org/mpris/MediaPlayer2";
-constexpr char kRootInterface[] = "org.mpris.MediaPlayer2";
-constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
-constexpr char kBusName[] = "org.mpris.MediaPlayer2.velcora";
+constexpr const char* kPath = kMprisPath;
+constexpr const char* kRootInterface = kMprisRootInterface;
+constexpr const char* kPlayerInterface = kMprisPlayerInterface;
+constexpr const char* kBusName = kMprisBusName;
 constexpr char kNoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 constexpr int64_t kFramesPerSecond = 75;
 constexpr int64_t kUsPerSecond = 1000000;
@@ -33,10 +40,19 @@ struct Service {
     std::mutex lock;
     MediaShown shown;       // guarded by lock
     bool stopping = false;  // guarded by lock
+    bool seeked = false;    // guarded by lock: the head jumped since the last signal
     MediaShown signalled;   // the bus thread's: as the last signal told it
+    // The main thread's: when the last shown state came, to tell a jump of
+    // the head from its run.
+    std::chrono::steady_clock::time_point shown_at{};
 };
 
 Service service;
+
+// A head further than this from where its run would take it has jumped
+// (a seek, a skip, a repeat): half a second, several polls of the drive.
+constexpr int64_t kJumpFrames = 37;
+constexpr char kTrackIdPrefix[] = "/org/velcora/track/";
 
 // Far beyond any disc either way, and no overflow in the arithmetic below.
 constexpr int64_t kLongestUs = int64_t(1) << 40;
@@ -52,8 +68,31 @@ MediaShown now_shown() {
 }
 
 std::string track_id(int track) {
-    return track == 0 ? kNoTrack : "/org/velcora/track/" + std::to_string(track);
+    return track == 0 ? kNoTrack : kTrackIdPrefix + std::to_string(track);
 }
+
+// The track a track id names; 0 for none of ours.
+int track_of_id(const char* id) {
+    const std::string text = id;
+    const std::string prefix = kTrackIdPrefix;
+    if (!text.starts_with(prefix) || text.size() == prefix.size() || text.size() > prefix.size() + 2) return 0;
+    int track = 0;
+    for (size_t i = prefix.size(); i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return 0;
+        track = track * 10 + (text[i] - '0');
+    }
+    return track;
+}
+
+const char* loop_status_name(int loop) {
+    switch (loop) {
+        case 1: return "Track";
+        case 2: return "Playlist";
+        default: return "None";
+    }
+}
+
+double volume_of(const MediaShown& s) { return s.volume < 0 ? 1.0 : double(s.volume) / kMediaVolumeTop; }
 
 const char* status_name(MediaStatus status) {
     switch (status) {
@@ -77,14 +116,33 @@ std::vector<const char*> changed_properties(const MediaShown& before, const Medi
     std::vector<const char*> names;
     if (before.status != after.status) names.push_back("PlaybackStatus");
     if (before.track != after.track || before.track_frames != after.track_frames || before.title != after.title ||
-        before.album != after.album || before.artist != after.artist) {
+        before.album != after.album || before.artist != after.artist || before.art_url != after.art_url) {
         names.push_back("Metadata");
     }
+    if (before.loop != after.loop) names.push_back("LoopStatus");
+    if (before.volume != after.volume) names.push_back("Volume");
     if (before.can_go_next != after.can_go_next) names.push_back("CanGoNext");
     if (before.disc != after.disc) {
         for (const char* name : {"CanGoPrevious", "CanPlay", "CanPause", "CanSeek"}) names.push_back(name);
     }
     return names;
+}
+
+// Whether the head jumped between two states shown `elapsed` apart: a
+// play or a pause that goes on, with the head away from where its run would
+// take it. Where the status changes the head may have stopped anywhere on
+// the way (a pause comes between two polls), and a resume starts up to a
+// second before the place of the pause.
+bool head_jumped(const MediaShown& before, const MediaShown& after, std::chrono::steady_clock::duration elapsed) {
+    if (!before.disc || !after.disc || after.track == 0) return false;
+    if (before.status == MediaStatus::stopped || after.status == MediaStatus::stopped) return false;
+    const int64_t ran = before.status == MediaStatus::playing
+                            ? std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kFramesPerSecond /
+                                  kUsPerSecond
+                            : 0;
+    const int64_t from = before.head, to = after.head;
+    if (before.status == after.status) return std::abs(to - (from + ran)) > kJumpFrames;
+    return to < from - kFramesPerSecond - kJumpFrames || to > from + ran + kJumpFrames;
 }
 
 // --- properties --------------------------------------------------------------
@@ -102,8 +160,18 @@ int get_desktop_entry(sd_bus*, const char*, const char*, const char*, sd_bus_mes
     return sd_bus_message_append(reply, "s", "velcora");
 }
 
-int get_empty_list(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
-    return sd_bus_message_append(reply, "as", 0);
+// What OpenUri takes: files (sheets, folders, sound files, devices) and
+// audio CDs as the desktop names them.
+int get_uri_schemes(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "as", 2, "file", "cdda");
+}
+
+int get_mime_types(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    int r = sd_bus_message_open_container(reply, 'a', "s");
+    for (const char* type : kDiscMimeTypes) {
+        if (r >= 0) r = sd_bus_message_append(reply, "s", type);
+    }
+    return r >= 0 ? sd_bus_message_close_container(reply) : r;
 }
 
 int get_rate(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
@@ -132,20 +200,67 @@ int append_entry(sd_bus_message* reply, const char* key, const char* type, auto.
     return sd_bus_message_append(reply, "{sv}", key, type, values...);
 }
 
+// A text the disc does not know is left out, not published as a title.
 int get_metadata(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
     const MediaShown s = now_shown();
     const std::string id = track_id(s.track);
     int r = sd_bus_message_open_container(reply, 'a', "{sv}");
     if (r >= 0) r = append_entry(reply, "mpris:trackid", "o", id.c_str());
     if (r >= 0 && s.track != 0) {
-        if (r >= 0) r = append_entry(reply, "xesam:title", "s", s.title.c_str());
-        if (r >= 0) r = append_entry(reply, "xesam:album", "s", s.album.c_str());
-        if (r >= 0) r = append_entry(reply, "xesam:artist", "as", 1, s.artist.c_str());
+        if (r >= 0 && !s.title.empty()) r = append_entry(reply, "xesam:title", "s", s.title.c_str());
+        if (r >= 0 && !s.album.empty()) r = append_entry(reply, "xesam:album", "s", s.album.c_str());
+        if (r >= 0 && !s.artist.empty()) r = append_entry(reply, "xesam:artist", "as", 1, s.artist.c_str());
         if (r >= 0) r = append_entry(reply, "xesam:trackNumber", "i", s.track);
         if (r >= 0) r = append_entry(reply, "mpris:length", "x", frames_to_us(s.track_frames));
+        if (r >= 0 && !s.art_url.empty()) r = append_entry(reply, "mpris:artUrl", "s", s.art_url.c_str());
     }
     if (r >= 0) r = sd_bus_message_close_container(reply);
     return r;
+}
+
+int get_loop_status(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", loop_status_name(now_shown().loop));
+}
+
+// The repeat mode set is the loop button pressed until it shows the mode.
+int set_loop_status(sd_bus*, const char*, const char*, const char*, sd_bus_message* value, void*,
+                    sd_bus_error* error) {
+    const char* name = nullptr;
+    const int r = sd_bus_message_read(value, "s", &name);
+    if (r < 0) return r;
+    for (int loop = 0; loop <= 2; ++loop) {
+        if (std::strcmp(name, loop_status_name(loop)) != 0) continue;
+        media_remote_push({.command = MediaCommand::loop, .value = loop});
+        return 0;
+    }
+    return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "LoopStatus is None, Track or Playlist, not %s", name);
+}
+
+// Without a volume control (no sound card) the volume stands at full.
+int get_volume(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "d", volume_of(now_shown()));
+}
+
+// A volume set is the slider moved to its nearest step; below 0 is silence
+// and above 1 the top, as the interface asks.
+int set_volume(sd_bus*, const char*, const char*, const char*, sd_bus_message* value, void*, sd_bus_error*) {
+    double volume = 0;
+    const int r = sd_bus_message_read(value, "d", &volume);
+    if (r < 0) return r;
+    if (std::isnan(volume)) return 0;
+    const int level = int(std::lround(std::clamp(volume, 0.0, 1.0) * kMediaVolumeTop));
+    media_remote_push({.command = MediaCommand::volume, .value = level});
+    return 0;
+}
+
+// The disc plays at its one rate; a rate of 0 is a pause, as the interface
+// asks, and any other rate is ignored.
+int set_rate(sd_bus*, const char*, const char*, const char*, sd_bus_message* value, void*, sd_bus_error*) {
+    double rate = 1;
+    const int r = sd_bus_message_read(value, "d", &rate);
+    if (r < 0) return r;
+    if (rate == 0) media_remote_push({.command = MediaCommand::pause});
+    return 0;
 }
 
 // --- methods -----------------------------------------------------------------
@@ -156,47 +271,63 @@ int press(sd_bus_message* call, void*, sd_bus_error*) {
     return sd_bus_reply_method_return(call, "");
 }
 
-int raise_window(sd_bus_message* call, void*, sd_bus_error*) { return sd_bus_reply_method_return(call, ""); }
-
-int quit(sd_bus_message* call, void*, sd_bus_error*) {
-    media_remote_quit();
+int raise_window(sd_bus_message* call, void*, sd_bus_error*) {
+    main_thread_post(host_raise);
     return sd_bus_reply_method_return(call, "");
 }
 
-// A play request from `target` frames into the shown track, as a click on
-// the position bar makes one; past the track's end is the next track.
-void seek_in_track(const MediaShown& s, int64_t target) {
-    if (target >= s.track_frames) {
-        media_remote_push({.command = MediaCommand::next});
-        return;
-    }
-    media_remote_push({.command = MediaCommand::seek, .seek_to = s.track_start + int32_t(std::max<int64_t>(target, 0))});
+// Quit is the window's close box: served on the program's thread at once,
+// also while a modal dialog is open, which is cancelled.
+int quit(sd_bus_message* call, void*, sd_bus_error*) {
+    main_thread_post(host_close);
+    return sd_bus_reply_method_return(call, "");
 }
 
+// The player works out the new place itself, from the head its next poll
+// reads: what this thread last saw of it may be old.
 int seek(sd_bus_message* call, void*, sd_bus_error*) {
     int64_t offset_us = 0;
     const int r = sd_bus_message_read(call, "x", &offset_us);
     if (r < 0) return r;
-    const MediaShown s = now_shown();
-    if (s.disc && s.track != 0) seek_in_track(s, frames_into_track(s) + us_to_frames(offset_us));
+    const int32_t frames = int32_t(us_to_frames(offset_us));
+    if (frames != 0) media_remote_push({.command = MediaCommand::seek_by, .frames = frames});
     return sd_bus_reply_method_return(call, "");
 }
 
+// A position for another track than the one shown, or outside it, is
+// ignored (the player checks it against the track it shows then).
 int set_position(sd_bus_message* call, void*, sd_bus_error*) {
     const char* id = nullptr;
     int64_t at_us = 0;
     const int r = sd_bus_message_read(call, "ox", &id, &at_us);
     if (r < 0) return r;
-    // A position for another track than the one shown, or outside it, is ignored.
-    const MediaShown s = now_shown();
-    if (s.disc && s.track != 0 && track_id(s.track) == id && at_us >= 0 && at_us <= frames_to_us(s.track_frames)) {
-        seek_in_track(s, us_to_frames(at_us));
+    const int track = track_of_id(id);
+    if (track != 0 && at_us >= 0) {
+        media_remote_push(
+            {.command = MediaCommand::set_position, .frames = int32_t(us_to_frames(at_us)), .track = track});
     }
     return sd_bus_reply_method_return(call, "");
 }
 
-int open_uri(sd_bus_message*, void*, sd_bus_error* error) {
-    return sd_bus_error_set_const(error, SD_BUS_ERROR_NOT_SUPPORTED, "Velcora plays the disc in its drive");
+// The disc goes into the tray as a file dropped on the window does. A URI
+// that names nothing there is refused, so the caller can say so.
+int open_uri(sd_bus_message* call, void*, sd_bus_error* error) {
+    const char* uri = nullptr;
+    const int r = sd_bus_message_read(call, "s", &uri);
+    if (r < 0) return r;
+    std::string disc, problem;
+    if (std::strstr(uri, "://") == nullptr) {
+        return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "%s: not a URI", uri);
+    }
+    if (!disc_from_name(uri, "/", &disc, &problem)) {
+        return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "%s: %s", uri, problem.c_str());
+    }
+    struct stat info;
+    if (stat(disc.c_str(), &info) != 0) {
+        return sd_bus_error_setf(error, SD_BUS_ERROR_FILE_NOT_FOUND, "%s: %s", disc.c_str(), std::strerror(errno));
+    }
+    main_thread_post([disc] { host_drop(disc.c_str()); });
+    return sd_bus_reply_method_return(call, "");
 }
 
 constexpr uint64_t kConst = SD_BUS_VTABLE_PROPERTY_CONST;
@@ -208,12 +339,12 @@ const sd_bus_vtable root_vtable[] = {
     SD_BUS_METHOD("Raise", "", "", raise_window, kMethod),
     SD_BUS_METHOD("Quit", "", "", quit, kMethod),
     SD_BUS_PROPERTY("CanQuit", "b", get_constant_bool<true>, 0, kConst),
-    SD_BUS_PROPERTY("CanRaise", "b", get_constant_bool<false>, 0, kConst),
+    SD_BUS_PROPERTY("CanRaise", "b", get_constant_bool<true>, 0, kConst),
     SD_BUS_PROPERTY("HasTrackList", "b", get_constant_bool<false>, 0, kConst),
     SD_BUS_PROPERTY("Identity", "s", get_identity, 0, kConst),
     SD_BUS_PROPERTY("DesktopEntry", "s", get_desktop_entry, 0, kConst),
-    SD_BUS_PROPERTY("SupportedUriSchemes", "as", get_empty_list, 0, kConst),
-    SD_BUS_PROPERTY("SupportedMimeTypes", "as", get_empty_list, 0, kConst),
+    SD_BUS_PROPERTY("SupportedUriSchemes", "as", get_uri_schemes, 0, kConst),
+    SD_BUS_PROPERTY("SupportedMimeTypes", "as", get_mime_types, 0, kConst),
     SD_BUS_VTABLE_END,
 };
 
@@ -229,10 +360,13 @@ const sd_bus_vtable player_vtable[] = {
     SD_BUS_METHOD("SetPosition", "ox", "", set_position, kMethod),
     SD_BUS_METHOD("OpenUri", "s", "", open_uri, kMethod),
     SD_BUS_PROPERTY("PlaybackStatus", "s", get_status, 0, kSignalled),
-    SD_BUS_PROPERTY("Rate", "d", get_rate, 0, kConst),
+    // Writable, so never constant to sd-bus; the rate never changes.
+    SD_BUS_WRITABLE_PROPERTY("Rate", "d", get_rate, set_rate, 0, kSignalled),
     SD_BUS_PROPERTY("MinimumRate", "d", get_rate, 0, kConst),
     SD_BUS_PROPERTY("MaximumRate", "d", get_rate, 0, kConst),
     SD_BUS_PROPERTY("Metadata", "a{sv}", get_metadata, 0, kSignalled),
+    SD_BUS_WRITABLE_PROPERTY("LoopStatus", "s", get_loop_status, set_loop_status, 0, kSignalled),
+    SD_BUS_WRITABLE_PROPERTY("Volume", "d", get_volume, set_volume, 0, kSignalled),
     // The position moves without signals, as the interface asks.
     SD_BUS_PROPERTY("Position", "x", get_position, 0, 0),
     SD_BUS_PROPERTY("CanGoNext", "b", get_can_go_next, 0, kSignalled),
@@ -241,18 +375,30 @@ const sd_bus_vtable player_vtable[] = {
     SD_BUS_PROPERTY("CanPause", "b", get_disc_in, 0, kSignalled),
     SD_BUS_PROPERTY("CanSeek", "b", get_disc_in, 0, kSignalled),
     SD_BUS_PROPERTY("CanControl", "b", get_constant_bool<true>, 0, kConst),
+    SD_BUS_SIGNAL("Seeked", "x", 0),
     SD_BUS_VTABLE_END,
 };
 
 // --- the bus thread ----------------------------------------------------------
 
+// Changed properties first, then Seeked: a client that sees a new track
+// learns its position from the signal that follows.
 void signal_changes() {
-    const MediaShown now = now_shown();
+    MediaShown now;
+    bool seeked;
+    {
+        std::lock_guard guard(service.lock);
+        now = service.shown;
+        seeked = service.seeked;
+        service.seeked = false;
+    }
     std::vector<const char*> names = changed_properties(service.signalled, now);
     service.signalled = now;
-    if (names.empty()) return;
-    names.push_back(nullptr);
-    sd_bus_emit_properties_changed_strv(service.bus, kPath, kPlayerInterface, const_cast<char**>(names.data()));
+    if (!names.empty()) {
+        names.push_back(nullptr);
+        sd_bus_emit_properties_changed_strv(service.bus, kPath, kPlayerInterface, const_cast<char**>(names.data()));
+    }
+    if (seeked) sd_bus_emit_signal(service.bus, kPath, kPlayerInterface, "Seeked", "x", position_us(now));
 }
 
 // Milliseconds until sd-bus's next deadline (a call's timeout), -1 for none.
@@ -344,12 +490,16 @@ bool mpris_start() {
 }
 
 void mpris_show(const MediaShown& shown) {
+    const auto now = std::chrono::steady_clock::now();
     bool news;
     {
         std::lock_guard guard(service.lock);
-        news = !changed_properties(service.shown, shown).empty();
+        const bool jumped = head_jumped(service.shown, shown, now - service.shown_at);
+        news = jumped || !changed_properties(service.shown, shown).empty();
+        service.seeked |= jumped;
         service.shown = shown;
     }
+    service.shown_at = now;
     // The position alone is only read, never signalled: no wake for it.
     if (news) wake_thread();
 }

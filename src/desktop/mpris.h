@@ -4,6 +4,12 @@
 // Inside the platform only; media_remote.h is its front.
 #include "desktop/media_remote.h"
 
+// Where the player is found on the bus.
+inline constexpr char kMprisBusName[] = "org.mpris.MediaPlayer2.velcora";
+inline constexpr char kMprisPath[] = "/org/mpris/MediaPlayer2";
+inline constexpr char kMprisRootInterface[] = "org.mpris.MediaPlayer2";
+inline constexpr char kMprisPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
+
 // Connects to the session bus and takes the player's name there
 // (org.mpris.MediaPlayer2.velcora, or ...velcora.instancePID when another
 // player holds it). false when there is no bus; a bus that is named in the

@@ -32,6 +32,11 @@ public:
     virtual void flush(const std::function<void()>& change) = 0;
     // The linear gain of each channel, for the frames heard from now on.
     virtual void set_gain(double left, double right) = 0;
+    // True once the device has gone (its sound server stopped, or the device
+    // was unplugged): it plays nothing more and is to be closed and opened
+    // anew. A PulseAudio device calls `on_room` when it goes, to wake the
+    // reader; an SDL device is asked.
+    virtual bool lost() const = 0;
 };
 
 // Scales interleaved stereo frames by a gain of at most 1 per channel.

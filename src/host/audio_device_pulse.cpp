@@ -112,6 +112,8 @@ public:
         pa_threaded_mainloop_unlock(loop_);
     }
 
+    bool lost() const override { return lost_; }
+
 private:
     bool fail(std::string* problem, const char* reason) {
         *problem = reason;
@@ -157,16 +159,28 @@ private:
             queue_frames_ = granted->tlength / kFrameBytes;
         }
         note_room();
+        ready_ = true;
         return true;
     }
 
     void note_room() { room_ = pa_stream_writable_size(stream_) / kFrameBytes; }
 
-    static void context_changed(pa_context*, void* self) {
-        pa_threaded_mainloop_signal(static_cast<PulseDevice*>(self)->loop_, 0);
+    // A context or stream that fails once it was ready means the server is
+    // gone (killed, restarted): the reader is woken to open a new device.
+    void went(bool good) {
+        if (good || lost_ || !ready_) return;
+        lost_ = true;
+        on_room_();
     }
-    static void stream_changed(pa_stream*, void* self) {
-        pa_threaded_mainloop_signal(static_cast<PulseDevice*>(self)->loop_, 0);
+    static void context_changed(pa_context* context, void* self_pointer) {
+        auto* self = static_cast<PulseDevice*>(self_pointer);
+        self->went(PA_CONTEXT_IS_GOOD(pa_context_get_state(context)));
+        pa_threaded_mainloop_signal(self->loop_, 0);
+    }
+    static void stream_changed(pa_stream* stream, void* self_pointer) {
+        auto* self = static_cast<PulseDevice*>(self_pointer);
+        self->went(PA_STREAM_IS_GOOD(pa_stream_get_state(stream)));
+        pa_threaded_mainloop_signal(self->loop_, 0);
     }
     static void wants_data(pa_stream*, size_t bytes, void* self_pointer) {
         auto* self = static_cast<PulseDevice*>(self_pointer);
@@ -181,6 +195,8 @@ private:
     pa_stream* stream_ = nullptr;
     std::atomic<size_t> room_{0};
     size_t queue_frames_ = kQueueFrames;
+    bool ready_ = false;             // under the loop's lock
+    std::atomic<bool> lost_{false};
 };
 
 }  // namespace

@@ -80,6 +80,9 @@ public:
         right_ = right;
     }
 
+    // SDL stops a device that was unplugged, or whose server went away.
+    bool lost() const override { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+
 private:
     bool fail(std::string* problem) {
         *problem = SDL_GetError();

@@ -4,7 +4,9 @@
 // taken the way the window's close box is: the host pump serves it at its
 // next turn, so the program ends through its own Exit path. A second signal
 // before the first was served ends the program at once, through whatever
-// handler the signal had before (the terminal's restores its settings).
+// handler the signal had before (the terminal's restores its settings). So
+// does the first, when the pump has not served it within 5 s: the program
+// is stuck (a device read that does not return) and a signal still ends it.
 
 // Installs the handlers. Called once by a program at start, after the
 // terminal's own handlers. `close` is what a served signal asks of the

@@ -10,6 +10,7 @@
 
 #include "host/exit_signals.h"
 #include "host/host_window.h"
+#include "host/main_thread.h"
 #include "host/script.h"
 #include "host/wake.h"
 
@@ -57,6 +58,8 @@ void host_init(const char* window_title) {
 
 void host_shutdown() { window_close(); }
 
+void host_raise() { window_raise(); }
+
 bool host_headless() { return settings.headless; }
 
 bool host_pump() {
@@ -64,6 +67,7 @@ bool host_pump() {
     // passes ends, and the program serves it now.
     bool input = wake_take();
     exit_signals_serve();
+    main_thread_serve();
     input |= script_pump();
     input |= window_poll_events();
     window_present_maybe();

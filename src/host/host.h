@@ -13,6 +13,9 @@
 void host_init(const char* window_title);
 void host_shutdown();
 bool host_headless();
+// Brings the window to the front and gives it the focus, as a second start
+// of the program asks; nothing when headless or not yet shown.
+void host_raise();
 
 // Handles pending host events (window, keys, pointer, a session script's due
 // commands) and presents the screen when it changed, at most about 60 times
@@ -28,6 +31,8 @@ void host_set_drop_handler(DropHandler handler);
 
 // The program's close handler, as when the user closes the window.
 void host_close();
+// The program's drop handler, as when the user drops `path` on the window.
+void host_drop(const char* path);
 // Ends the host's wait for an event, from any thread: something that is not
 // a window event needs the program (a command from the session bus).
 void host_wake();

@@ -97,6 +97,9 @@ void host_wake() {
 void host_set_close_handler(CloseHandler handler) { close_handler = handler ? handler : exit_program; }
 void host_set_drop_handler(DropHandler handler) { drop_handler = handler; }
 void host_close() { close_handler(); }
+void host_drop(const char* path) {
+    if (drop_handler) drop_handler(path);
+}
 
 bool host_handle_event(const SDL_Event& event) {
     switch (event.type) {
@@ -134,7 +137,7 @@ bool host_handle_event(const SDL_Event& event) {
             host_close();
             return true;
         case SDL_DROPFILE:
-            if (drop_handler) drop_handler(event.drop.file);
+            host_drop(event.drop.file);
             SDL_free(event.drop.file);
             return true;
         case SDL_USEREVENT:

@@ -376,6 +376,12 @@ void window_toggle_fullscreen() {
     display.stale = true;
 }
 
+void window_raise() {
+    if (!display.window) return;
+    SDL_RestoreWindow(display.window);
+    SDL_RaiseWindow(display.window);
+}
+
 void window_close() {
     if (!display.window) return;
     x11_window_close();

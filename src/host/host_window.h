@@ -32,3 +32,5 @@ void window_warp_pointer(int x, int y);
 // positions are mapped to screen pixels through the same place.
 void window_toggle_fullscreen();
 void window_close();
+// Shows the window if it was minimised and brings it to the front.
+void window_raise();

@@ -24,10 +24,21 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kIdleClose = std::chrono::seconds(1);
 constexpr int kMaxChunkSectors = 64;
 
+// A device that has gone is opened again after these waits, the last one
+// repeated while the play lasts.
+constexpr std::chrono::milliseconds kReconnectWaits[] = {std::chrono::milliseconds(500), std::chrono::seconds(1),
+                                                         std::chrono::seconds(2), std::chrono::seconds(4)};
+// How often the reader looks whether a device that calls nobody has gone.
+constexpr auto kLostCheck = std::chrono::milliseconds(250);
+
 struct Job {
     std::shared_ptr<AudioSectors> disc;
     int32_t next = 0;
     int32_t left = 0;
+    // Where and when the play began: the drive plays on while no device is
+    // heard, and the sound comes back where the drive is by then.
+    int32_t first = 0;
+    Clock::time_point since{};
 };
 
 // Locks, always taken in this order: device_lock_ (which device is open),
@@ -60,6 +71,8 @@ public:
     }
 
     void set_job(Job job) {
+        job.first = job.next;
+        job.since = Clock::now();
         auto change = [&] {
             std::lock_guard<std::mutex> hold(lock_);
             job_ = std::move(job);
@@ -115,11 +128,33 @@ private:
         std::vector<int16_t> chunk(size_t(kMaxChunkSectors) * kFramesPerSector * 2);
         std::unique_lock<std::mutex> hold(lock_);
         while (!quitting_) {
+            if (device_ != nullptr && device_->lost()) {
+                hold.unlock();
+                close_device();
+                hold.lock();
+                std::fprintf(stderr, "audio: the sound server went away; reconnecting\n");
+                attempts_ = 0;
+                next_attempt_ = Clock::now() + kReconnectWaits[0];
+                continue;
+            }
             if (job_.left > 0 && device_ == nullptr) {
+                if (attempts_ >= 0 && Clock::now() < next_attempt_) {
+                    wake_.wait_until(hold, next_attempt_, [&] { return quitting_; });
+                    continue;
+                }
                 hold.unlock();
                 const bool opened = reopen();
                 hold.lock();
-                if (!opened) job_ = {};
+                if (opened) {
+                    if (attempts_ >= 0) catch_up();
+                    attempts_ = -1;
+                } else {
+                    // Tried again, waiting longer each time, while the play lasts.
+                    attempts_ = std::max(attempts_, 0) + 1;
+                    const size_t wait = std::min(size_t(attempts_), std::size(kReconnectWaits) - 1);
+                    next_attempt_ = Clock::now() + kReconnectWaits[wait];
+                    catch_up();
+                }
                 continue;
             }
             if (job_.left > 0) {
@@ -129,7 +164,7 @@ private:
                     waiting_for_room_ = false;
                     refill(chunk, room, hold);
                 } else {
-                    wake_.wait(hold);
+                    wake_.wait_for(hold, kLostCheck);
                     waiting_for_room_ = false;
                 }
                 continue;
@@ -164,6 +199,17 @@ private:
         job_.left -= sectors;
     }
 
+    // After a time without a device: the play goes on from where the drive
+    // is now, and ends when the drive has passed its end.
+    void catch_up() {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - job_.since);
+        const int64_t due = int64_t(job_.first) + int64_t(elapsed.count()) * kSectorsPerSecond / 1000;
+        const int64_t skip = std::min<int64_t>(due - job_.next, job_.left);
+        if (skip <= 0) return;
+        job_.next += int32_t(skip);
+        job_.left -= int32_t(skip);
+    }
+
     bool reopen() {
         double left = 1.0, right = 1.0;
         {
@@ -174,10 +220,14 @@ private:
         std::string problem;
         auto device = open_device(left, right, &problem);
         if (device == nullptr) {
-            if (!reported_) std::fprintf(stderr, "audio: the output device is gone (%s)\n", problem.c_str());
+            // Said once: after a server that went, the loss was said already.
+            if (!reported_ && attempts_ < 0) {
+                std::fprintf(stderr, "audio: the output device is gone (%s); trying again\n", problem.c_str());
+            }
             reported_ = true;
             return false;
         }
+        if (reported_ || attempts_ >= 0) std::fprintf(stderr, "audio: the sound is back\n");
         reported_ = false;
         std::lock_guard<std::mutex> hold(device_lock_);
         device->set_gain(left_, right_);
@@ -205,6 +255,10 @@ private:
     std::atomic<bool> waiting_for_room_{false};
     bool quitting_ = false;
     bool reported_ = false;
+    // Since a device went: how often opening it again failed (-1: none went),
+    // and when to try next. The reader's own.
+    int attempts_ = -1;
+    Clock::time_point next_attempt_{};
 };
 
 LiveAudio* live = nullptr;

@@ -3,7 +3,10 @@
 // reads the disc ahead of the device and refills the device's queue in large
 // steps, so nothing the main thread does reaches the sound. The device is
 // closed by that thread when nothing has sounded for a second and opened
-// again by it at the next play; the main thread never waits for either.
+// again by it at the next play; the main thread never waits for either. A
+// device that goes during a play (the sound server stopped or restarted) is
+// said once on stderr and opened again after 0.5, 1, 2, then every 4 s while
+// the play lasts; the sound comes back where the drive is by then.
 #include <cstdint>
 #include <memory>
 

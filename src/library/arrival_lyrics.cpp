@@ -72,7 +72,7 @@ std::string text_in(const std::string& path) {
 }
 
 bool write_text(const std::string& path, const std::string& text) {
-    FILE* file = dos_fopen(path.c_str(), "w");
+    FILE* file = dos_fopen(path.c_str(), "wx");  // a new file: never through a link planted at its name
     if (file == nullptr) return false;
     bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     written = std::fclose(file) == 0 && written;

@@ -1,12 +1,11 @@
-// The jacket picture. The file is read whole and drawn row by row from the
-// bottom up; at every row the old content of the square moves up by one, so
+// The jacket picture. The file's header is read, then each row that lands
+// on the screen, drawn from the bottom up; at every row the old content of the square moves up by one, so
 // the picture rises into the square and pushes the old one out at the top.
 #include "library/bmp.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <new>
+#include <vector>
 
 #include "base/kwait.h"
 #include "pc/dosfs.h"
@@ -45,22 +44,36 @@ uint32_t u32_at(const uint8_t* bytes, int at) {
            uint32_t(bytes[at + 3]) << 24;
 }
 
-// The whole file, or nothing when it does not exist or does not fit in memory.
-struct FileBytes {
-    std::unique_ptr<uint8_t[]> bytes;
-    int64_t size = 0;
+// A picture of the jacket's square takes some 57 KB; a file that claims
+// more than this (in its size field, or as its rows) is no jacket, and is
+// read only as far as this.
+constexpr int64_t kMostPictureBytes = 8 * 1024 * 1024;
+
+// The picture's file as far as it is read: its header and colour table in
+// memory, its rows read one at a time where they land on the screen, so a
+// file of any size costs a row's bytes.
+class PictureFile {
+public:
+    explicit PictureFile(const char* path) : in_(dos_fopen(path, "rb")) {
+        if (in_ != nullptr) size_ = dos_filelength(in_);
+    }
+    ~PictureFile() {
+        if (in_ != nullptr) std::fclose(in_);
+    }
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    bool opened() const { return in_ != nullptr; }
+    int64_t size() const { return size_; }
+    // `length` bytes from `offset`; false when the file does not hold them.
+    bool read(int64_t offset, size_t length, uint8_t* into) const {
+        return std::fseek(in_, long(offset), SEEK_SET) == 0 && std::fread(into, 1, length, in_) == length;
+    }
+
+private:
+    FILE* in_;
+    int64_t size_ = -1;
 };
-
-bool read_whole_file(const char* path, FileBytes* file) {
-    FILE* in = dos_fopen(path, "rb");
-    if (in == nullptr) return false;
-    const long length = dos_filelength(in);
-    if (length >= 0) file->bytes.reset(new (std::nothrow) uint8_t[size_t(length) + 1]);
-    if (file->bytes != nullptr) file->size = int64_t(std::fread(file->bytes.get(), 1, size_t(length), in));
-    std::fclose(in);
-    return file->bytes != nullptr;
-}
-
 void load_colors(const uint8_t* table) {
     for (int i = 0; i < kColorTableEntries; ++i) {
         const uint8_t* entry = table + 4 * i;
@@ -117,16 +130,22 @@ void lineplot(const uint8_t* row, int x, int y, int count) {
 }
 
 int bmpshow(const char* path, int x, int y) {
-    FileBytes file;
-    if (!read_whole_file(path, &file)) return -1;
-    if (file.size < kHeaderBytes) return -1;
-    const uint8_t* bytes = file.bytes.get();
+    const PictureFile file(path);
+    if (!file.opened()) return -1;
+    uint8_t bytes[kHeaderBytes];
+    if (file.size() < kHeaderBytes || !file.read(0, sizeof bytes, bytes)) return -1;
     // 64-bit arithmetic throughout: no field of the file can make an offset
     // wrap around and point outside it.
-    const int64_t end = std::min<int64_t>(file.size, u32_at(bytes, kFileSizeAt));
+    const int64_t claimed = u32_at(bytes, kFileSizeAt);
     const int64_t first_row = u32_at(bytes, kPixelDataAt);
     const int64_t width = int32_t(u32_at(bytes, kWidthAt));
     const int64_t height = int32_t(u32_at(bytes, kHeightAt));
+    if (claimed > kMostPictureBytes || file.size() > kMostPictureBytes) {
+        std::fprintf(stderr, "%s: %s: %lld bytes, and its header claims %lld; only its first %lld MB are read\n",
+                     program_invocation_short_name, path, static_cast<long long>(file.size()),
+                     static_cast<long long>(claimed), static_cast<long long>(kMostPictureBytes >> 20));
+    }
+    const int64_t end = std::min({file.size(), claimed, kMostPictureBytes});
     load_colors(bytes + kColorTableAt);
     const int64_t row_bytes = (width + 3) / 4 * 4;
 
@@ -134,15 +153,18 @@ int bmpshow(const char* path, int x, int y) {
     if (saved == nullptr) return -1;
     GrBitBlt(saved, 0, 0, nullptr, kSquareX, kSquareY, kSquareX + kSquareSize - 1, kSquareY + kSquareSize - 1);
 
-    // Only the part of a row that lands on the screen is plotted; a width
-    // of 0 or less has no rows at all.
+    // Only the part of a row that lands on the screen is read and plotted;
+    // a width of 0 or less has no rows at all.
     const int plotted = int(std::clamp<int64_t>(GrScreenX() - x, 0, std::max<int64_t>(width, 0)));
+    std::vector<uint8_t> row(static_cast<size_t>(plotted));
     for (int64_t k = 0; row_bytes > 0 && first_row + (k + 1) * row_bytes <= end; ++k) {
         const int64_t screen_row = y + height - k;
         const bool moves = k < kSquareSize;
         const bool lands = 0 <= screen_row && screen_row < GrScreenY();
         push_old_content(saved, k, x, x + plotted - 1, screen_row + 1, y + height);
-        if (lands) lineplot(bytes + first_row + k * row_bytes, x, int(screen_row), plotted);
+        if (lands && file.read(first_row + k * row_bytes, row.size(), row.data())) {
+            lineplot(row.data(), x, int(screen_row), plotted);
+        }
         // One short delay for each step that shows: the rise takes about
         // 0.4 s, on any machine; rows off the screen take no time.
         if (moves || lands) k_wait(1);

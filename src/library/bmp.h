@@ -8,6 +8,9 @@
 // bottom row at screen row y + H. 0 when it drew, -1 when the file does not
 // exist or memory runs out. A file too short for its header draws nothing;
 // no byte outside the file is read and nothing is plotted off the screen.
+// Only the header and the rows that land on the screen are read, and none
+// beyond 8 MB: a larger file, or a header that claims more, is said in one
+// line on stderr.
 int bmpshow(const char* path, int x, int y);
 
 // Plots `count` pixels of one picture row from (x, y) to the right: index c

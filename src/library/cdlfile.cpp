@@ -1,14 +1,19 @@
 #include "library/cdlfile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/main_window.h"
 #include "base/tok.h"
 #include "library/arrival_lyrics.h"
 #include "library/dos_lines.h"
 #include "desktop/file_commit.h"
+#include "gui/gui.h"
 #include "library/line_numbers.h"
 #include "library/text_fit.h"
 #include "library/wrd.h"
@@ -47,6 +52,13 @@ struct DiscKey {
 
     bool has(int track, int m, int s) const {
         return track >= lowest && track <= highest && minutes[track] == m && seconds[track] == s;
+    }
+    bool operator==(const DiscKey& other) const {
+        if (lowest != other.lowest || highest != other.highest) return false;
+        for (int t = lowest; t <= highest; ++t) {
+            if (!other.has(t, minutes[t], seconds[t])) return false;
+        }
+        return true;
     }
 };
 
@@ -135,6 +147,16 @@ private:
     bool as_written_ = true;
 };
 
+// Every track of a complete record is on the disc of `key`.
+bool record_matches(const LibraryRecord& record, const DiscKey& key) {
+    for (int t = 1; t <= record.count; ++t) {
+        int minutes, seconds;
+        line_minutes_seconds(record.line(length_line(t)), &minutes, &seconds);
+        if (!key.has(t, minutes, seconds)) return false;
+    }
+    return true;
+}
+
 // Reads the next record, every line of it. False at the end of the file,
 // where a marker was expected. The scan keeps in step with the file whatever
 // the count says, so a count above 49 is read whole (it cannot match: the
@@ -153,20 +175,14 @@ bool read_record(DosTextLines& lines, const DiscKey& key, LibraryRecord* record)
         record->add(line, raw);
     }
     record->count = decimal_value(record->line(kCount));
-    bool matches = true;
     for (int t = 1; t <= record->count; ++t) {
-        if (!lines.next(&line, &raw)) return true;
-        if (matches) {
-            int minutes, seconds;
-            line_minutes_seconds(DosTextLines::value(line), &minutes, &seconds);
-            matches = key.has(t, minutes, seconds);
+        for (int i = 0; i < 2; ++i) {
+            if (!lines.next(&line, &raw)) return true;
+            record->add(line, raw);
         }
-        record->add(line, raw);
-        if (!lines.next(&line, &raw)) return true;
-        record->add(line, raw);
     }
     record->cut = false;
-    record->matches = matches;
+    record->matches = record_matches(*record, key);
     return true;
 }
 
@@ -280,53 +296,122 @@ void write_field(void (*get)(char*), int width, FILE* file) {
     fputline(field, file);
 }
 
+// Records that a save could not write into the library (a full disk, a
+// folder made read-only): the disc's texts as the save would have written
+// them. They stay in memory, are found by lookups before the library's own
+// record, and go into the library with the next save that succeeds.
+struct UnsavedRecord {
+    DiscKey key;
+    std::string text;
+};
+std::vector<UnsavedRecord> unsaved;
+
+// The current disc's record as CDLFILE_AddL1 writes it.
+std::string current_record_text() {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&buffer, &size);
+    if (memory == nullptr) return {};
+    CDLFILE_AddL1(memory);
+    std::fclose(memory);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+// Reads an unsaved record back as the library's reader reads its records.
+template <typename Use>
+void read_unsaved(const UnsavedRecord& entry, const DiscKey& key, Use use) {
+    FILE* memory = fmemopen(const_cast<char*>(entry.text.data()), entry.text.size(), "rb");
+    if (memory == nullptr) return;
+    DosTextLines lines(memory);
+    LibraryRecord record(lines);
+    if (read_record(lines, key, &record)) use(record);
+    std::fclose(memory);
+}
+
+// The unsaved record a library record stands for: the first whose disc it
+// matches; -1 for none.
+int unsaved_for(const LibraryRecord& record) {
+    for (size_t i = 0; i < unsaved.size(); ++i) {
+        if (record_matches(record, unsaved[i].key)) return int(i);
+    }
+    return -1;
+}
+
+// The disc's record, then the unsaved records not written yet.
+class RecordsToWrite {
+public:
+    explicit RecordsToWrite(size_t unsaved_count) : written_(unsaved_count, false) {}
+    bool disc_written = false;
+
+    void write_disc(FILE* file) {
+        if (!disc_written) CDLFILE_AddL1(file);
+        disc_written = true;
+    }
+    void write_unsaved(size_t i, FILE* file) {
+        if (!written_[i]) std::fputs(unsaved[i].text.c_str(), file);
+        written_[i] = true;
+    }
+    void write_all(FILE* file) {
+        write_disc(file);
+        for (size_t i = 0; i < written_.size(); ++i) write_unsaved(i, file);
+    }
+
+private:
+    std::vector<bool> written_;
+};
+
 // The library's records into the work file, the disc's own record in place
-// of its first match (or appended), later matches dropped. A record that the
-// end of the file cuts stays last, behind the disc's record: written before
-// it, the disc's record would be read as the cut record's missing lines.
+// of its first match (or appended), later matches dropped; each unsaved
+// record likewise. A record that the end of the file cuts stays last, behind
+// the records written: written before it, they would be read as the cut
+// record's missing lines.
 bool assemble(FILE* library, FILE* file) {
     DosTextLines lines(library);
     const DiscKey key = disc_key();
     LibraryRecord record(lines);
     WorkFile work(library, file);
-    bool written = false;
+    RecordsToWrite to_write(unsaved.size());
     for (Scanned scanned; (scanned = scan_record(lines, key, true)).kind != Scanned::kEnd;) {
         // Most records are kept byte for byte, their marker "##" too; those
-        // the reader cannot tell at once (the file's last bytes) are read.
-        if (scanned.kind == Scanned::kOther && lines.kept(0, 4) == "##\r\n" &&
+        // the reader cannot tell at once (the file's last bytes) are read,
+        // and all while unsaved records wait for their place.
+        if (unsaved.empty() && scanned.kind == Scanned::kOther && lines.kept(0, 4) == "##\r\n" &&
             lines.dos_text_since_mark(size_t(kFirstTrackLine) + 2 * size_t(scanned.count))) {
             work.keep(lines.mark_in_file(), lines.next_offset());
             continue;
         }
         lines.rewind();
         read_record(lines, key, &record);
-        if (record.matches || record.cut) {
-            if (!written) CDLFILE_AddL1(work.file());
-            written = true;
-        }
-        if (!record.matches) copy_record(record, &work);
+        const int stands_for = record.cut || record.matches ? -1 : unsaved_for(record);
+        if (record.cut) to_write.write_all(work.file());
+        if (record.matches) to_write.write_disc(work.file());
+        if (stands_for >= 0) to_write.write_unsaved(size_t(stands_for), work.file());
+        if (!record.matches && stands_for < 0) copy_record(record, &work);
     }
-    if (!written) CDLFILE_AddL1(work.file());
+    to_write.write_all(work.file());
     return work.flush() && !lines.failed();
 }
 
-// A library that exists but cannot be read is left alone: creating it anew
-// would throw its records away.
-bool open_library(FILE** library) {
-    *library = dos_fopen(kLibrary, "rb");
-    if (*library != nullptr) return true;
-    if (!dos_exists(kLibrary)) CDLFILE_Add();
-    return false;
+// A new library holding the disc's record and the unsaved ones. True when
+// it is in place; errno tells why not.
+bool create_library() {
+    return replace_file(dosfs_host_path(kLibrary).c_str(), nullptr, [](FILE* file) {
+        RecordsToWrite(unsaved.size()).write_all(file);
+        return std::ferror(file) == 0;
+    });
 }
 
 // A disc the library does not know takes the lyrics of the LRC files beside
-// it before a new library is made with its record.
+// it before a new library is made with its record. Unsaved records come
+// after the library's own, so their texts win.
 void look_up() {
     FILE* library = dos_fopen(kLibrary, "rb");
     bool known = false;
+    const DiscKey key = disc_key();
     if (library != nullptr) {
         DosTextLines lines(library);
-        const DiscKey key = disc_key();
         LibraryRecord record(lines);
         for (Scanned scanned; (scanned = scan_record(lines, key, false)).kind != Scanned::kEnd;) {
             if (scanned.kind != Scanned::kMatch) continue;
@@ -337,21 +422,64 @@ void look_up() {
         }
         std::fclose(library);
     }
+    for (const UnsavedRecord& entry : unsaved) {
+        read_unsaved(entry, key, [&](const LibraryRecord& record) {
+            if (!record.matches) return;
+            apply(record, key);
+            known = true;
+        });
+    }
     if (!known && disc_was_read()) take_arrival_lyrics();
-    if (library == nullptr && !dos_exists(kLibrary)) CDLFILE_Add();
+    if (library == nullptr && !dos_exists(kLibrary) && disc_was_read() && !create_library()) {
+        std::fprintf(stderr, "%s: %s cannot be made here (%s); the library is not kept\n",
+                     program_invocation_short_name, kLibrary, std::strerror(errno));
+    }
     Wrdload();
+}
+
+// The reason a save failed, in words: a name that is no regular file is
+// read as missing by dosfs.
+std::string save_failure(int error) {
+    if (error == ENOENT && dos_exists(kLibrary)) return "it is not a regular file";
+    return std::strerror(error);
 }
 
 // The new library is assembled straight into the file that replaces the
 // old one (see replace_file), which stays whole until then and is kept as
-// the backup.
+// the backup. A library that exists but cannot be read is left alone:
+// creating it anew would throw its records away. A save that fails says so
+// and keeps the disc's record for the next save.
 void save() {
     if (!disc_was_read()) return;
-    FILE* library;
-    if (!open_library(&library)) return;
-    replace_file(dosfs_host_path(kLibrary).c_str(), dosfs_host_path(kBackup).c_str(),
-                 [library](FILE* file) { return assemble(library, file); });
-    std::fclose(library);
+    const DiscKey key = disc_key();
+    std::erase_if(unsaved, [&](const UnsavedRecord& entry) { return entry.key == key; });
+    FILE* library = dos_fopen(kLibrary, "rb");
+    int error = errno;
+    bool saved = false;
+    if (library != nullptr) {
+        saved = replace_file(dosfs_host_path(kLibrary).c_str(), dosfs_host_path(kBackup).c_str(),
+                             [library](FILE* file) { return assemble(library, file); });
+        error = errno;
+        std::fclose(library);
+    } else if (!dos_exists(kLibrary)) {
+        saved = create_library();
+        error = errno;
+    }
+    if (saved) {
+        unsaved.clear();
+        return;
+    }
+    const std::string reason = save_failure(error);
+    unsaved.push_back({key, current_record_text()});
+    std::fprintf(stderr, "%s: %s could not be saved (%s); the edit is kept and saved with the next one\n",
+                 program_invocation_short_name, kLibrary, reason.c_str());
+    // The lyrics line is where the player says things on screen; the next
+    // lyrics line replaces the words.
+    if (ID_Word_Text != 0) {
+        const std::string line = " " + std::string(kLibrary) + " could not be saved: " + reason;
+        GUI_SetText(ID_Word_Text, line.c_str());
+        GUI_Show(ID_Word_Flame);
+    }
 }
 
 }  // namespace
@@ -361,8 +489,19 @@ void CDLFILE_Read(int mode) {
     if (mode == 1) save();
 }
 
+bool library_lock_take() {
+    std::string real;
+    if (lock_replaced_file(dosfs_host_path(kLibrary).c_str(), &real)) return true;
+    std::fprintf(stderr, "%s: the library %s is open in another %s; it is not opened twice\n",
+                 program_invocation_short_name, real.c_str(), program_invocation_short_name);
+    return false;
+}
+
 void library_tidy_after_killed_save() {
-    recover_replaced_file(dosfs_host_path(kLibrary).c_str(), dosfs_host_path(kBackup).c_str());
+    if (!recover_replaced_file(dosfs_host_path(kLibrary).c_str(), dosfs_host_path(kBackup).c_str())) {
+        std::fprintf(stderr, "%s: %s: a save cut short could not be finished (%s); it is finished at the next save\n",
+                     program_invocation_short_name, kLibrary, std::strerror(errno));
+    }
     dos_remove(kOldTemp);
 }
 
@@ -373,6 +512,8 @@ void CDLFILE_Add() {
         return std::ferror(file) == 0;
     });
 }
+
+int library_unsaved_records() { return int(unsaved.size()); }
 
 void CDLFILE_AddL1(FILE* file) {
     fputline("##", file);

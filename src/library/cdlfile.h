@@ -13,9 +13,19 @@
 // mode 0: look the disc in the drive up (and load its lyrics);
 // mode 1: save the disc model's record into the library.
 void CDLFILE_Read(int mode);
+// At start, before anything reads the library: one library, one player.
+// Locks tond.cdl's real file, whichever folder or link leads to it (see
+// lock_replaced_file). False, with a line on stderr naming the library,
+// when another running player has it.
+bool library_lock_take();
 // At start, before the first save: finishes or removes what a save that
 // was killed left behind (see recover_replaced_file).
 void library_tidy_after_killed_save();
+// How many discs' records the saves of this run could not write into the
+// library (each said on stderr when it failed). They are kept in memory,
+// found by lookups, and written by the next save that succeeds; a program
+// that ends with some lost them.
+int library_unsaved_records();
 // Creates (or truncates) tond.cdl holding the current disc's record only.
 void CDLFILE_Add();
 // Writes the current disc's record, taken from the disc model, to `file`,

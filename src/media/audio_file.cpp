@@ -1,13 +1,17 @@
 #include "media/audio_file.h"
 
 #include <samplerate.h>
-#include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
+#include "base/regular_file.h"
 #include "media/disc_source.h"
+#include "media/sound_decoder.h"
 
 namespace {
 
@@ -21,40 +25,50 @@ void to_pair(const Sample* wide, int channels, int64_t frames, Sample* pair) {
 }
 
 // An open file read as frames of `Sample` (16-bit integers, or floats for
-// the converter).
+// the converter), never past the frames its decoder delivers.
 template <typename Sample>
 class SoundFile : public AudioFile {
 public:
-    SoundFile(SNDFILE* sound, const SF_INFO& info) : sound_(sound), info_(info) {}
-    ~SoundFile() override { sf_close(sound_); }
-    SoundFile(const SoundFile&) = delete;
-    SoundFile& operator=(const SoundFile&) = delete;
+    explicit SoundFile(std::unique_ptr<SoundDecoder> decoder) : decoder_(std::move(decoder)) {}
 
 protected:
     // Up to `frames` frames as a stereo pair from where the file stands;
     // returns how many were read.
     int64_t read_pairs(Sample* pair, int64_t frames) {
-        if (info_.channels == 2) return readf(pair, frames);
-        wide_.resize(size_t(frames * info_.channels));
-        int64_t got = readf(wide_.data(), frames);
-        to_pair(wide_.data(), info_.channels, got, pair);
+        frames = std::clamp<int64_t>(decoder_->frames() - position_, 0, frames);
+        const int channels = decoder_->channels();
+        int64_t got = 0;
+        if (channels == 2) {
+            got = decoder_->read(pair, frames);
+        } else {
+            wide_.resize(size_t(frames * channels));
+            got = decoder_->read(wide_.data(), frames);
+            to_pair(wide_.data(), channels, got, pair);
+        }
+        got = std::max<int64_t>(0, got);
+        position_ = got == frames ? position_ + got : -1;  // a short read leaves the decoder astray
         return got;
     }
-    bool seek(int64_t frame) { return frame < info_.frames && sf_seek(sound_, frame, SEEK_SET) >= 0; }
+    // A read that goes on where the last one ended needs no seek, so a
+    // stream that cannot seek (a FLAC of unknown length) still plays in order.
+    bool seek(int64_t frame) {
+        if (frame >= decoder_->frames()) return false;
+        if (frame == position_) return true;
+        position_ = decoder_->seek(frame) ? frame : -1;
+        return position_ >= 0;
+    }
 
-    SNDFILE* sound_;
-    SF_INFO info_;
+    std::unique_ptr<SoundDecoder> decoder_;
 
 private:
-    int64_t readf(int16_t* out, int64_t frames) { return sf_readf_short(sound_, out, frames); }
-    int64_t readf(float* out, int64_t frames) { return sf_readf_float(sound_, out, frames); }
+    int64_t position_ = 0;  // -1: unknown
     std::vector<Sample> wide_;
 };
 
 class CdRateFile final : public SoundFile<int16_t> {
 public:
     using SoundFile::SoundFile;
-    int64_t frames() const override { return info_.frames; }
+    int64_t frames() const override { return decoder_->frames(); }
     void read(int64_t frame, int count, int16_t* stereo) override {
         if (seek(frame)) read_pairs(stereo, count);
     }
@@ -65,18 +79,15 @@ public:
 // seek) starts it afresh from the input frame at that time.
 class ResampledFile final : public SoundFile<float> {
 public:
-    ResampledFile(SNDFILE* sound, const SF_INFO& info, SRC_STATE* converter)
-        : SoundFile(sound, info), converter_(converter), ratio_(double(kSampleRate) / info.samplerate) {}
+    ResampledFile(std::unique_ptr<SoundDecoder> decoder, SRC_STATE* converter)
+        : SoundFile(std::move(decoder)), converter_(converter), ratio_(double(kSampleRate) / decoder_->rate()) {}
     ~ResampledFile() override { src_delete(converter_); }
     ResampledFile(const ResampledFile&) = delete;
     ResampledFile& operator=(const ResampledFile&) = delete;
 
-    // A file may claim a length no disc holds (libsndfile gives the largest
-    // count for one it cannot measure): counted as long as a count can be
-    // without overflow, the folder refuses it as too long for the disc.
     int64_t frames() const override {
-        const int64_t frames = std::min<int64_t>(info_.frames, INT64_MAX / kSampleRate - info_.samplerate);
-        return (frames * kSampleRate + info_.samplerate - 1) / info_.samplerate;
+        const int64_t rate = decoder_->rate();
+        return (decoder_->frames() * kSampleRate + rate - 1) / rate;
     }
 
     void read(int64_t frame, int count, int16_t* stereo) override {
@@ -117,8 +128,8 @@ private:
     // frame, a little before `frame`, and converts up to it, so a seek hears
     // the same samples as a play that got there in order.
     void restart(int64_t frame) {
-        int64_t common = std::gcd(int64_t(info_.samplerate), int64_t(kSampleRate));
-        int64_t in_step = info_.samplerate / common, out_step = kSampleRate / common;
+        int64_t common = std::gcd(int64_t(decoder_->rate()), int64_t(kSampleRate));
+        int64_t in_step = decoder_->rate() / common, out_step = kSampleRate / common;
         int64_t steps = std::max<int64_t>(0, frame / out_step - (kLeadInFrames + in_step - 1) / in_step);
         src_reset(converter_);
         pending_ = 0;
@@ -147,19 +158,23 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioFile> AudioFile::open(const std::string& path, std::string* error) {
-    SF_INFO info{};
-    SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
-    if (sound == nullptr) {
-        *error = sf_strerror(nullptr);
+    // A FIFO or a device among the sound files is not waited on: only a
+    // regular file goes to the decoders, which open it by its name.
+    bool not_regular = false;
+    const int fd = open_regular_file(path, &not_regular);
+    if (fd < 0) {
+        *error = not_regular ? "not a regular file" : std::strerror(errno);
         return nullptr;
     }
-    if (info.samplerate == kSampleRate) return std::make_unique<CdRateFile>(sound, info);
+    close(fd);
+    std::unique_ptr<SoundDecoder> decoder = open_sound_decoder(path, error);
+    if (decoder == nullptr) return nullptr;
+    if (decoder->rate() == kSampleRate) return std::make_unique<CdRateFile>(std::move(decoder));
     int problem = 0;
-    SRC_STATE* converter = info.samplerate > 0 ? src_new(SRC_SINC_MEDIUM_QUALITY, 2, &problem) : nullptr;
+    SRC_STATE* converter = decoder->rate() > 0 ? src_new(SRC_SINC_MEDIUM_QUALITY, 2, &problem) : nullptr;
     if (converter == nullptr) {
-        *error = "cannot resample from " + std::to_string(info.samplerate) + " Hz";
-        sf_close(sound);
+        *error = "cannot resample from " + std::to_string(decoder->rate()) + " Hz";
         return nullptr;
     }
-    return std::make_unique<ResampledFile>(sound, info, converter);
+    return std::make_unique<ResampledFile>(std::move(decoder), converter);
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "media/audio_file.h"
 #include "base/regular_file.h"
@@ -57,18 +58,21 @@ struct SheetScan {
     std::string text;  // what libcue is given
     std::vector<SheetFile> files;
     std::vector<TrackLines> tracks;
-    std::vector<std::pair<int, std::string>> ignored_lines;  // line, why
-    int first_foreign_line = 0;                              // no command of a sheet
+    // One line per line not in a sheet's form: its number and what became of
+    // it ("TITLE without its text; the line is ignored").
+    std::vector<std::pair<int, std::string>> notes;
+    int first_foreign_line = 0;  // no command of a sheet
     bool too_many_tracks = false;
+    bool cut = false;  // a line ended the disc; notes has the reason
 };
 
-std::vector<std::string> words_of(const std::string& line) {
+std::vector<std::string> words_of(std::string_view line) {
     std::vector<std::string> words;
     size_t at = 0;
     while ((at = line.find_first_not_of(" \t\r", at)) != std::string::npos) {
         size_t end = line.find_first_of(" \t\r", at);
         if (end == std::string::npos) end = line.size();
-        words.push_back(line.substr(at, end - at));
+        words.emplace_back(line.substr(at, end - at));
         at = end;
     }
     return words;
@@ -85,27 +89,202 @@ DiscFile::Kind kind_of_type(const std::string& type) {
     return DiscFile::Kind::decoded;
 }
 
-// FILE "name with spaces" TYPE, FILE 'name' TYPE or FILE name TYPE; inside
-// quotes a backslash keeps the character after it in the name, as libcue
-// reads it.
-SheetFile file_of_line(const std::string& line, int number) {
-    SheetFile file;
-    file.line = number;
-    size_t at = line.find_first_not_of(" \t", line.find_first_not_of(" \t") + 4);
-    size_t end = std::string::npos;
-    if (at != std::string::npos && (line[at] == '"' || line[at] == '\'')) {
-        char quote = line[at++];
+bool known_file_type(const std::string& type) {
+    static const char* const kTypes[] = {"BINARY", "MOTOROLA", "WAVE", "AIFF", "MP3", "FLAC"};
+    return std::any_of(std::begin(kTypes), std::end(kTypes),
+                       [&](const char* t) { return strcasecmp(type.c_str(), t) == 0; });
+}
+
+// The value after a command word: "text with spaces", 'text' or one word,
+// as it stands (a DOS path keeps its backslashes); inside quotes a backslash
+// keeps the quote after it from ending the text, as libcue reads it.
+// `closed` is false when the line ends inside the quotes.
+struct LineValue {
+    std::string text;
+    bool quoted = false;
+    bool closed = true;
+    std::string rest;  // what follows the value
+};
+
+LineValue value_after_command(std::string_view line) {
+    LineValue value;
+    const size_t command = line.find_first_not_of(" \t");
+    const size_t command_end = line.find_first_of(" \t\r", command);
+    size_t at = command_end == std::string_view::npos ? command_end : line.find_first_not_of(" \t\r", command_end);
+    if (at == std::string_view::npos) return value;
+    size_t end;
+    if (line[at] == '"' || line[at] == '\'') {
+        const char quote = line[at++];
+        value.quoted = true;
         for (end = at; end < line.size() && line[end] != quote; ++end) {
             if (line[end] == '\\' && end + 1 < line.size()) ++end;
         }
-        file.name = line.substr(at, end - at);
-    } else if (at != std::string::npos) {
-        end = line.find_first_of(" \t\r", at);
-        file.name = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        value.text = line.substr(at, end - at);
+        value.closed = end < line.size();
+        if (value.closed) ++end;
+    } else {
+        end = std::min(line.find_first_of(" \t\r", at), line.size());
+        value.text = line.substr(at, end - at);
     }
-    std::vector<std::string> rest = words_of(end == std::string::npos ? "" : line.substr(end + 1));
-    if (!rest.empty()) file.kind = kind_of_type(rest.back());
-    return file;
+    value.rest = line.substr(end);
+    return value;
+}
+
+// A text as a line libcue reads back whole: in double quotes, without the
+// quotes and the line end in it, and without a last backslash, which would
+// keep the closing quote from closing.
+std::string quoted(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c != '"' && c != '\r') out += c;
+    }
+    while (!out.empty() && out.back() == '\\') out.pop_back();
+    return "\"" + out + "\"";
+}
+
+// What the reader makes of a line that is not in a sheet's form.
+struct LineFault {
+    enum Outcome {
+        kNone,
+        kIgnored,      // libcue is not given the line
+        kRewritten,    // libcue is given `line` in its place
+        kDiscEndsHere,  // the sheet is read up to the line
+        kTrackLeftOut,  // the sheet is read up to the line's track
+    } outcome = kNone;
+    std::string reason;
+    std::string line;
+};
+
+LineFault ignored(std::string reason) { return {LineFault::kIgnored, std::move(reason), {}}; }
+
+bool all_digits(std::string_view word, size_t most) {
+    return !word.empty() && word.size() <= most &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// MM:SS:FF with seconds below 60 and frames below 75.
+bool time_in_form(std::string_view word) {
+    const size_t first = word.find(':');
+    const size_t second = first == std::string_view::npos ? first : word.find(':', first + 1);
+    if (second == std::string_view::npos) return false;
+    const std::string_view minutes = word.substr(0, first);
+    const std::string_view seconds = word.substr(first + 1, second - first - 1);
+    const std::string_view frames = word.substr(second + 1);
+    return all_digits(minutes, 4) && all_digits(seconds, 2) && all_digits(frames, 2) &&
+           std::atoi(std::string(seconds).c_str()) < 60 && std::atoi(std::string(frames).c_str()) < 75;
+}
+
+// FILE "name" TYPE. A name is needed; a missing or unknown type word is
+// read as a sound file, decoded by what it holds.
+LineFault file_fault(const std::string& line, SheetFile* file) {
+    const LineValue value = value_after_command(line);
+    file->name = value.text;
+    file->kind = DiscFile::Kind::decoded;
+    if (!value.quoted && value.text.empty()) return {LineFault::kDiscEndsHere, "FILE without a file name", {}};
+    if (!value.closed) return {LineFault::kDiscEndsHere, "FILE: the quote around the name is not closed", {}};
+    if (value.text.empty()) return {LineFault::kDiscEndsHere, "FILE with an empty name", {}};
+    const std::vector<std::string> rest = words_of(value.rest);
+    const std::string fixed = "FILE " + quoted(value.text) + " WAVE";
+    if (rest.empty()) return {LineFault::kRewritten, "FILE without its type; it is read as a sound file", fixed};
+    if (!known_file_type(rest[0])) {
+        return {LineFault::kRewritten, "FILE of the unknown type " + rest[0] + "; it is read as a sound file", fixed};
+    }
+    file->kind = kind_of_type(rest[0]);
+    if (rest.size() > 1) {
+        return {LineFault::kRewritten, "FILE: words after its type; they are ignored",
+                "FILE " + quoted(value.text) + " " + rest[0]};
+    }
+    return {};
+}
+
+LineFault track_fault(const std::vector<std::string>& words) {
+    static const char* const kModes[] = {"AUDIO",      "CDG",        "MODE1/2048", "MODE1/2352",
+                                         "MODE2/2336", "MODE2/2352", "CDI/2336",   "CDI/2352"};
+    if (words.size() < 2 || !all_digits(words[1], 2) || std::atoi(words[1].c_str()) == 0) {
+        return {LineFault::kDiscEndsHere, "TRACK without a number from 1 to 99", {}};
+    }
+    const bool known = words.size() > 2 && std::any_of(std::begin(kModes), std::end(kModes),
+                                                       [&](const char* m) { return upper(words[2]) == m; });
+    if (!known) return {LineFault::kDiscEndsHere, "TRACK " + words[1] + " without a known mode", {}};
+    return {};
+}
+
+// INDEX NN MM:SS:FF. Only INDEX 01 places a track; a faulty other index,
+// or any faulty one after the track's INDEX 01, is passed over.
+LineFault index_fault(const std::vector<std::string>& words, const SheetScan& scan) {
+    const bool in_track = !scan.tracks.empty();
+    const bool numbered = words.size() > 1 && all_digits(words[1], 2);
+    const bool timed = words.size() > 2 && time_in_form(words[2]);
+    if (numbered && timed) {
+        if (!in_track) return ignored("INDEX before any TRACK; the line is ignored");
+        if (scan.files.empty()) return {LineFault::kTrackLeftOut, "INDEX before any FILE", {}};
+        const int index = std::atoi(words[1].c_str());
+        const TrackLines& track = scan.tracks.back();
+        if ((index == 0 && track.index0.file >= 0) || (index == 1 && track.index1.file >= 0)) {
+            return ignored("INDEX " + words[1] + " a second time in its track; the line is ignored");
+        }
+        if (words.size() > 3) return {LineFault::kRewritten, "INDEX: words after its time; they are ignored",
+                                      "INDEX " + words[1] + " " + words[2]};
+        return {};
+    }
+    const std::string why = !numbered                  ? "INDEX without a number from 00 to 99"
+                            : words.size() < 3         ? "INDEX " + words[1] + " without its time"
+                                                       : "INDEX " + words[1] + ": " + words[2] +
+                                                             " is no time MM:SS:FF (seconds below 60, frames below 75)";
+    const bool placed = in_track && scan.tracks.back().index1.file >= 0;
+    if (!in_track || placed || (numbered && std::atoi(words[1].c_str()) != 1)) {
+        return ignored(why + "; the line is ignored");
+    }
+    return {LineFault::kTrackLeftOut, why, {}};
+}
+
+// TITLE, PERFORMER, SONGWRITER: one text, quoted when it has spaces.
+LineFault text_fault(const std::string& command, const std::string& line) {
+    const LineValue value = value_after_command(line);
+    if (!value.quoted && value.text.empty()) return ignored(command + " without its text; the line is ignored");
+    if (!value.closed) {
+        return {LineFault::kRewritten, command + ": the quote is not closed; the text runs to the line's end",
+                command + " " + quoted(value.text)};
+    }
+    if (value.quoted && !words_of(value.rest).empty()) {
+        return {LineFault::kRewritten, command + ": words after the quoted text; they are ignored",
+                command + " " + quoted(value.text)};
+    }
+    if (!value.quoted && !words_of(value.rest).empty()) {
+        std::string text = value.text + value.rest;
+        text.erase(text.find_last_not_of(" \t\r") + 1);
+        return {LineFault::kRewritten, command + ": a text of several words without quotes; it is read whole",
+                command + " " + quoted(text)};
+    }
+    return {};
+}
+
+// REM is a comment, but for the few keys libcue reads a value of.
+LineFault rem_fault(const std::vector<std::string>& words, bool quote_open) {
+    static const char* const kValued[] = {"DATE", "GENRE", "DISCID", "COMMENT", "REPLAYGAIN_ALBUM_GAIN",
+                                          "REPLAYGAIN_ALBUM_PEAK", "REPLAYGAIN_TRACK_GAIN",
+                                          "REPLAYGAIN_TRACK_PEAK"};
+    if (quote_open) return ignored("REM: a quote that is not closed; the line is ignored");
+    const bool valued = words.size() > 1 && std::any_of(std::begin(kValued), std::end(kValued),
+                                                        [&](const char* k) { return upper(words[1]) == k; });
+    if (valued && words.size() < 3) return ignored("REM " + words[1] + " without its value; the line is ignored");
+    return {};
+}
+
+// True when the line ends inside quotes (a backslash keeping the next
+// character inside them).
+bool quote_left_open(std::string_view line) {
+    char open = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (open != 0 && line[i] == '\\') {
+            ++i;
+        } else if (open == 0 && (line[i] == '"' || line[i] == '\'')) {
+            open = line[i];
+        } else if (line[i] == open) {
+            open = 0;
+        }
+    }
+    return open != 0;
 }
 
 bool sheet_command(const std::string& word) {
@@ -115,18 +294,36 @@ bool sheet_command(const std::string& word) {
     return std::any_of(std::begin(kCommands), std::end(kCommands), [&](const char* c) { return word == c; });
 }
 
-// A line that only names a code without giving it makes libcue take the next
-// line's first word for the code and lose that line; it is left out instead.
-const char* missing_value(const std::string& command, size_t words) {
-    if (words > 1) return nullptr;
-    if (command == "ISRC") return "ISRC without its code";
-    if (command == "CATALOG") return "CATALOG without its number";
-    return nullptr;
+// A line checked against its command's form. Lines of no command are
+// libcue's to judge (a file of them is no sheet), but for an open quote.
+LineFault line_fault(const std::string& command, const std::vector<std::string>& words, const std::string& line,
+                     const SheetScan& scan, SheetFile* file) {
+    if (command == "FILE") return file_fault(line, file);
+    if (command == "TRACK") return track_fault(words);
+    if (command == "INDEX") return index_fault(words, scan);
+    if (command == "TITLE" || command == "PERFORMER" || command == "SONGWRITER") return text_fault(command, line);
+    if (command == "REM") return rem_fault(words, quote_left_open(line));
+    // A line that only names a code without giving it makes libcue take the
+    // next line's first word for the code and lose that line.
+    if (command == "ISRC" && words.size() < 2) return ignored("ISRC without its code; the line is ignored");
+    if (command == "CATALOG" && words.size() < 2) return ignored("CATALOG without its number; the line is ignored");
+    if ((command == "PREGAP" || command == "POSTGAP") && (words.size() < 2 || !time_in_form(words[1]))) {
+        return ignored(command + " without a time MM:SS:FF; the line is ignored");
+    }
+    if (quote_left_open(line)) return ignored("a quote that is not closed; the line is ignored");
+    return {};
 }
 
+std::string outcome_of_cut(size_t tracks_kept) {
+    return tracks_kept == 0 ? "the drive stays empty" : "the disc ends after track " + std::to_string(tracks_kept);
+}
+
+// Reads the sheet line by line, checking each against its command's form;
+// never fails: what it cannot use it says and leaves out.
 SheetScan scan_sheet(const std::string& raw) {
     SheetScan scan;
     size_t at = raw.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    size_t track_text_start = 0;  // where the last TRACK line begins in scan.text
     for (int number = 1; at < raw.size(); ++number) {
         size_t end = raw.find('\n', at);
         if (end == std::string::npos) end = raw.size();
@@ -137,18 +334,38 @@ SheetScan scan_sheet(const std::string& raw) {
         if (!command.empty() && !sheet_command(command) && scan.first_foreign_line == 0) {
             scan.first_foreign_line = number;
         }
-        if (const char* why = missing_value(command, words.size())) {
-            scan.ignored_lines.emplace_back(number, why);
-            line.clear();
-        } else if (command == "FILE") {
-            scan.files.push_back(file_of_line(line, number));
+        if (command == "TRACK" && scan.tracks.size() == size_t(kMaxTracks)) {
+            scan.too_many_tracks = true;
+            break;
+        }
+        SheetFile file;
+        file.line = number;
+        LineFault fault = line_fault(command, words, line, scan, &file);
+        // The disc cannot end inside a track that has no place yet.
+        if (fault.outcome == LineFault::kDiscEndsHere && !scan.tracks.empty() && scan.tracks.back().index1.file < 0) {
+            fault.outcome = LineFault::kTrackLeftOut;
+        }
+        if (fault.outcome == LineFault::kTrackLeftOut) {
+            scan.tracks.pop_back();
+            scan.text.resize(track_text_start);
+            scan.notes.emplace_back(number, fault.reason + "; " + outcome_of_cut(scan.tracks.size()));
+            scan.cut = true;
+            break;
+        }
+        if (fault.outcome == LineFault::kDiscEndsHere) {
+            scan.notes.emplace_back(number, fault.reason + "; " + outcome_of_cut(scan.tracks.size()));
+            scan.cut = true;
+            break;
+        }
+        if (fault.outcome == LineFault::kIgnored) line.clear();
+        if (fault.outcome == LineFault::kRewritten) line = fault.line;
+        if (fault.outcome != LineFault::kNone) scan.notes.emplace_back(number, fault.reason);
+        if (command == "FILE") {
+            scan.files.push_back(file);
         } else if (command == "TRACK") {
-            if (scan.tracks.size() == size_t(kMaxTracks)) {
-                scan.too_many_tracks = true;
-                break;
-            }
+            track_text_start = scan.text.size();
             scan.tracks.push_back({number, {}, {}});
-        } else if (command == "INDEX" && words.size() > 1 && !scan.tracks.empty()) {
+        } else if (command == "INDEX" && fault.outcome != LineFault::kIgnored) {
             SheetMark mark{int(scan.files.size()) - 1, 0, number};
             int index = std::atoi(words[1].c_str());
             if (index == 0) scan.tracks.back().index0 = mark;
@@ -485,7 +702,16 @@ CueReadResult read_cue_sheet(const std::string& path) {
     while (raw.size() <= kMostSheetBytes && (got = std::fread(chunk, 1, sizeof chunk, in)) > 0) raw.append(chunk, got);
     std::fclose(in);
     if (raw.size() > kMostSheetBytes) return failure(path, 0, "too large for a cue sheet");
+    return read_cue_sheet_text(path, raw);
+}
+
+CueReadResult read_cue_sheet_text(const std::string& path, const std::string& raw) {
     SheetScan scan = scan_sheet(raw);
+    std::vector<std::string> notes;
+    for (const auto& [line, why] : scan.notes) notes.push_back(path + ":" + std::to_string(line) + ": " + why);
+    if (scan.too_many_tracks) notes.push_back(path + ": more than 99 tracks; the tracks after 99 are left out");
+    // A sheet cut before its first track has said all there is to say.
+    if (scan.cut && scan.tracks.empty()) return {{}, notes};
     Cd* cd = parse_quietly(scan.text);
     if (cd == nullptr) return failure(path, scan.first_foreign_line, "not a cue sheet");
     int count = std::min(cd_get_ntrack(cd), int(scan.tracks.size()));
@@ -517,11 +743,6 @@ CueReadResult read_cue_sheet(const std::string& path) {
         file_lines.push_back(file.line);
     }
     CueReadResult result = LayoutBuilder(path, std::move(tracks), std::move(files), std::move(file_lines)).build();
-    std::vector<std::string> notes;
-    for (const auto& [line, why] : scan.ignored_lines) {
-        notes.push_back(path + ":" + std::to_string(line) + ": " + why + "; the line is ignored");
-    }
-    if (scan.too_many_tracks) notes.push_back(path + ": more than 99 tracks; the tracks after 99 are left out");
     result.problems.insert(result.problems.begin(), notes.begin(), notes.end());
     return result;
 }

@@ -38,6 +38,10 @@ struct CueReadResult {
 };
 
 CueReadResult read_cue_sheet(const std::string& path);
+// The same for a sheet's text `raw` that stands in for the file `path`
+// (a sheet kept inside a sound file): FILE names are found beside `path`,
+// faults name it.
+CueReadResult read_cue_sheet_text(const std::string& path, const std::string& raw);
 
 // libcue's reading of a sheet's bytes, prepared as read_cue_sheet prepares
 // them; null when libcue refuses them. Free it with cd_delete.

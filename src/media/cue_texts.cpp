@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "media/cue_sheet.h"
-#include "base/text_encoding.h"
+#include "media/text_detection.h"
 
 namespace {
 
@@ -16,29 +16,27 @@ std::string text_of(const Cdtext* cdtext, Pti pti) {
     return text != nullptr ? text : "";
 }
 
-// All texts are decoded as one: a line feed cannot be inside a sheet's
-// quoted text, so it keeps them apart.
-void decode_together(std::vector<std::string*> texts) {
-    std::string joined;
-    for (const std::string* text : texts) joined += *text + "\n";
-    std::string utf8 = unknown_text_to_utf8(joined);
-    size_t at = 0;
-    for (std::string* text : texts) {
-        size_t end = utf8.find('\n', at);
-        *text = utf8.substr(at, end - at);
-        at = end + 1;
-    }
+// All texts are decoded as one.
+void decode_together(const std::vector<std::string*>& texts) {
+    std::vector<std::string> raw;
+    for (const std::string* text : texts) raw.push_back(*text);
+    std::vector<std::string> utf8 = texts_to_utf8(raw);
+    for (size_t i = 0; i < texts.size(); ++i) *texts[i] = utf8[i];
 }
 
 }  // namespace
 
 DiscTexts read_cue_texts(const std::string& sheet) {
-    DiscTexts texts;
     std::ifstream in(sheet, std::ios::binary);
-    if (!in) return texts;
+    if (!in) return {};
     std::ostringstream raw;
     raw << in.rdbuf();
-    Cd* cd = parse_cue_bytes(raw.str());
+    return cue_texts_of(raw.str());
+}
+
+DiscTexts cue_texts_of(const std::string& raw) {
+    DiscTexts texts;
+    Cd* cd = parse_cue_bytes(raw);
     if (cd == nullptr) return texts;
     texts.title = text_of(cd_get_cdtext(cd), PTI_TITLE);
     texts.performer = text_of(cd_get_cdtext(cd), PTI_PERFORMER);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "media/text_detection.h"
+
 namespace {
 
 // libcdio reports each failed probe on stderr; ours is one line.
@@ -32,6 +34,7 @@ DiscTexts cd_text_of(CdIo_t* cdio, const DiscToc& toc) {
         std::string title = field(CDTEXT_FIELD_TITLE, track);
         if (!title.empty()) texts.track_titles[track] = title;
     }
+    retell_latin1_texts(&texts);  // a disc whose CD-Text says Latin-1 of another code page
     return texts;
 }
 

@@ -10,6 +10,9 @@
 
 #include "media/audio_file.h"
 #include "media/audio_tags.h"
+#include "media/disc_text_sources.h"
+#include "media/embedded_sheet.h"
+#include "media/text_detection.h"
 
 namespace {
 
@@ -19,13 +22,6 @@ bool has_suffix(const std::string& name, const char* suffix) {
 }
 
 bool is_sheet(const std::string& name) { return has_suffix(name, ".cue"); }
-
-bool is_sound_file(const std::string& name) {
-    for (const char* suffix : {".flac", ".wav", ".wave", ".aif", ".aiff", ".aifc", ".ogg", ".oga", ".opus", ".mp3"}) {
-        if (has_suffix(name, suffix)) return true;
-    }
-    return false;
-}
 
 bool is_folder(const std::string& path) {
     struct stat info;
@@ -37,9 +33,10 @@ struct Listing {
 };
 
 // Hidden entries (and the "._" companions other systems leave) are not
-// part of an album.
+// part of an album. A sound file with its sheet inside counts as a sheet.
 Listing list_folder(const std::string& folder) {
     Listing listing;
+    std::string inside;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
             std::string name = entry->d_name;
@@ -47,7 +44,7 @@ Listing list_folder(const std::string& folder) {
             std::string path = folder + "/" + name;
             if (is_folder(path)) {
                 listing.folders.push_back(path);
-            } else if (is_sheet(name)) {
+            } else if (is_sheet(name) || (may_carry_sheet(name) && embedded_sheet_of(path, &inside))) {
                 listing.sheets.push_back(path);
             } else if (is_sound_file(name)) {
                 listing.sound_files.push_back(path);
@@ -98,6 +95,22 @@ DiscTexts texts_of_tags(const std::string& folder, const std::vector<FolderTrack
     } else if (texts.performer.empty()) {
         texts.performer = artist;
     }
+    retell_latin1_texts(&texts);
+    return texts;
+}
+
+// What the names say where the tags are silent: the folder's name is the
+// album's title, each file's name its track's.
+DiscTexts texts_of_names(const std::string& folder, const std::vector<FolderTrack>& tracks) {
+    DiscTexts texts;
+    texts.title = title_of_name(folder, false);
+    texts.title_source = TextSource::name;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        std::string title = title_of_name(tracks[i].path, true);
+        if (title.empty()) continue;
+        texts.track_titles[int(i) + 1] = title;
+        texts.track_title_sources[int(i) + 1] = TextSource::name;
+    }
     return texts;
 }
 
@@ -138,6 +151,13 @@ private:
 
 }  // namespace
 
+bool is_sound_file(const std::string& name) {
+    for (const char* suffix : {".flac", ".wav", ".wave", ".aif", ".aiff", ".aifc", ".ogg", ".oga", ".opus", ".mp3"}) {
+        if (has_suffix(name, suffix)) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> discs_in_folder(const std::string& folder, std::vector<std::string>* problems) {
     Listing listing = list_folder(folder);
     if (is_album(listing)) return {folder};
@@ -156,7 +176,11 @@ std::vector<std::string> discs_in_folder(const std::string& folder, std::vector<
 }
 
 std::unique_ptr<DiscSource> open_disc_folder(const std::string& folder, std::vector<std::string>* problems) {
-    std::vector<std::string> files = list_folder(folder).sound_files;
+    return open_disc_files(folder, list_folder(folder).sound_files, problems);
+}
+
+std::unique_ptr<DiscSource> open_disc_files(const std::string& folder, std::vector<std::string> files,
+                                            std::vector<std::string>* problems) {
     if (files.size() > size_t(kMaxTracks)) {
         problems->push_back(folder + ": more than 99 sound files; the files after the 99th are left out");
         files.resize(size_t(kMaxTracks));
@@ -189,9 +213,9 @@ std::unique_ptr<DiscSource> open_disc_folder(const std::string& folder, std::vec
         tracks.push_back(std::move(track));
     }
     if (tracks.empty()) {
-        problems->push_back(folder + ": no sound file in the folder can be read; the drive stays empty");
+        problems->push_back(folder + ": no sound file of the disc can be read; the drive stays empty");
         return nullptr;
     }
-    DiscTexts texts = texts_of_tags(folder, tracks, problems);
+    DiscTexts texts = with_stronger_texts(texts_of_tags(folder, tracks, problems), texts_of_names(folder, tracks));
     return std::make_unique<FolderDisc>(std::move(tracks), std::move(texts));
 }

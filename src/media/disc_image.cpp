@@ -7,8 +7,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/regular_file.h"
 #include "media/audio_file.h"
+#include "media/audio_tags.h"
 #include "media/cue_texts.h"
+#include "media/disc_text_sources.h"
+#include "media/embedded_sheet.h"
 
 namespace {
 
@@ -22,7 +26,8 @@ public:
                 std::string ignored;  // the sheet's reader has reported it
                 open.sound = AudioFile::open(file.path, &ignored);
             } else if (!file.path.empty()) {
-                open.fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+                bool not_regular = false;  // measured as a file; swapped for a FIFO since, it is not waited on
+                open.fd = open_regular_file(file.path, &not_regular);
             }
             open.big_endian = file.kind == DiscFile::Kind::raw_big_endian;
             files_.push_back(std::move(open));
@@ -106,9 +111,36 @@ private:
     std::mutex lock_;
 };
 
+// A sheet inside a sound file: its CD-Text, then the file's tags as an
+// album's (ALBUM, ALBUMARTIST or ARTIST), then the file's name as the title.
+DiscTexts texts_of_sheet_inside(const std::string& path, const std::string& sheet) {
+    DiscTexts texts = cue_texts_of(sheet);
+    const AudioTags tags = read_audio_tags(path);
+    DiscTexts tagged;
+    tagged.title = tags.album;
+    tagged.performer = tags.album_artist.empty() ? tags.artist : tags.album_artist;
+    DiscTexts named;
+    named.title = title_of_name(path, true);
+    named.title_source = TextSource::name;
+    return with_stronger_texts(with_stronger_texts(texts, tagged), named);
+}
+
+std::unique_ptr<DiscSource> open_sheet_inside(const std::string& path, std::vector<std::string>* problems) {
+    std::string sheet;
+    if (!embedded_sheet_of(path, &sheet)) {
+        problems->push_back(path + ": a sound file without a cue sheet inside; the drive stays empty");
+        return nullptr;
+    }
+    CueReadResult read = read_cue_sheet_text(path, sheet);
+    problems->insert(problems->end(), read.problems.begin(), read.problems.end());
+    if (read.layout.toc.tracks.empty()) return nullptr;
+    return std::make_unique<ImageDisc>(std::move(read.layout), texts_of_sheet_inside(path, sheet));
+}
+
 }  // namespace
 
 std::unique_ptr<DiscSource> open_disc_image(const std::string& sheet, std::vector<std::string>* problems) {
+    if (may_carry_sheet(sheet)) return open_sheet_inside(sheet, problems);
     CueReadResult read = read_cue_sheet(sheet);
     problems->insert(problems->end(), read.problems.begin(), read.problems.end());
     if (read.layout.toc.tracks.empty()) return nullptr;

@@ -33,13 +33,24 @@ struct DiscToc {
     int last() const { return first + int(tracks.size()) - 1; }
 };
 
+// Where a text of a disc came from, weakest first: the name of a folder or
+// a file; a look-up's answer from a service on the network; what the disc
+// carries itself (CD-Text, tags). A stronger source's text replaces a weaker
+// one's, never the other way round (disc_text_sources.h); the system's
+// default texts are weaker than all of them.
+enum class TextSource : uint8_t { name, lookup, disc };
+
 // What a disc says of itself: CD-Text of a sheet or of a pressed disc, or
-// the tags of a folder's files. UTF-8; a text the disc does not carry is
-// empty, a track without a title has no entry.
+// the tags of a folder's files, else what its names say. UTF-8; a text the
+// disc does not carry is empty, a track without a title has no entry.
 struct DiscTexts {
     std::string title;
     std::string performer;
     std::map<int, std::string> track_titles;  // by track number
+    // Where each text came from: what is not named here the disc carries.
+    TextSource title_source = TextSource::disc;
+    TextSource performer_source = TextSource::disc;
+    std::map<int, TextSource> track_title_sources{};
 };
 
 class DiscSource : public AudioSectors {

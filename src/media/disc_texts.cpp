@@ -61,9 +61,13 @@ DiscTexts disc_texts_in_sjis(const DiscTexts& utf8, const std::string& name, Sji
     DiscTexts sjis;
     sjis.title = convert(utf8.title, "the title");
     sjis.performer = convert(utf8.performer, "the performer");
+    sjis.title_source = utf8.title_source;
+    sjis.performer_source = utf8.performer_source;
     for (const auto& [track, title] : utf8.track_titles) {
         std::string text = convert(title, "the title of track " + std::to_string(track));
-        if (!text.empty()) sjis.track_titles[track] = text;
+        if (text.empty()) continue;
+        sjis.track_titles[track] = text;
+        if (utf8.track_title_sources.contains(track)) sjis.track_title_sources[track] = utf8.track_title_sources.at(track);
     }
     convert.tell_lacking();
     return sjis;

@@ -1,18 +1,17 @@
 #include "media/lrc_beside.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "base/regular_file.h"
+#include "media/text_detection.h"
 
 namespace {
 
 // No lyrics run to a megabyte; a file that big is something else.
-constexpr off_t kMostLrcBytes = 1 << 20;
+constexpr size_t kMostLrcBytes = 1 << 20;
 
 std::string folder_of(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -59,25 +58,17 @@ std::vector<std::string> candidates(const std::string& file, int track, bool sha
     return names;
 }
 
+// Only a regular file is read (a FIFO is not waited on), and at most a
+// megabyte: no lyrics take more.
 bool read_lrc(const std::string& path, std::string* bytes, std::vector<std::string>* problems) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        problems->push_back(path + ": not a file; its lyrics are passed over");
-        return false;
+    std::string problem;
+    if (read_regular_file(path, kMostLrcBytes, bytes, &problem)) {
+        *bytes = lrc_bytes_for_system(*bytes);
+        return true;
     }
-    if (info.st_size > kMostLrcBytes) {
-        problems->push_back(path + ": larger than a megabyte, no lyrics; passed over");
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        problems->push_back(path + ": " + std::strerror(errno) + "; its lyrics are passed over");
-        return false;
-    }
-    std::ostringstream read;
-    if (info.st_size > 0) read << in.rdbuf();
-    *bytes = read.str();
-    return true;
+    bytes->clear();
+    problems->push_back(path + ": " + problem + "; its lyrics are passed over");
+    return false;
 }
 
 }  // namespace

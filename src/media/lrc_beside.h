@@ -10,6 +10,8 @@
 
 struct LrcFile {
     std::string path;
+    // As the file holds them, or in UTF-8 when they are in a code page
+    // other than Shift-JIS (text_detection.h).
     std::string bytes;
 };
 

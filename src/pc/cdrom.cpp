@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,8 +16,11 @@
 #include "pc/drive_disc_info.h"
 #include "media/disc_device.h"
 #include "media/disc_folder.h"
+#include "media/deemphasis.h"
 #include "media/disc_image.h"
+#include "media/embedded_sheet.h"
 #include "media/disc_texts.h"
+#include "media/lyrics_in_tags.h"
 
 namespace {
 
@@ -25,6 +29,7 @@ struct Contents {
     std::vector<std::string> discs;  // sheets and album folders; a changer cycles through them
     size_t next = 0;
     std::string device;
+    std::string source;  // the sheet or folder named, to be remembered once it gives a disc
 };
 
 struct Play {
@@ -45,6 +50,7 @@ constexpr uint64_t kInsertWaitUs = 2'000'000;
 constexpr uint64_t kDriveLookUs = 1'000'000;
 
 Contents contents;
+DiscLoadedListener disc_loaded = nullptr;
 bool tray_open = false;
 bool closing_by_itself = false;
 uint64_t close_by_us = 0;
@@ -54,6 +60,8 @@ std::shared_ptr<DiscSource> disc;
 std::string disc_path;  // the sheet or album folder it came from
 Play play;
 int32_t head = 0;
+// The drive's output stage de-emphasises flagged tracks (cdrom_set_deemphasis).
+std::atomic<bool> deemphasis{true};
 DriveMechanics mechanics{open_disc_device, disc_device_look, disc_device_open_tray, disc_device_close_tray};
 uint64_t drive_looked_us = 0;
 
@@ -77,7 +85,19 @@ Contents contents_of(const std::string& setting) {
     } else {
         found.discs.push_back(setting);
     }
+    if (found.device.empty()) found.source = setting;
     return found;
+}
+
+// A single sound file is a disc of one track, unless it carries its sheet
+// inside, which gives the disc of its tracks.
+std::unique_ptr<DiscSource> open_named_disc(const std::string& path, std::vector<std::string>* problems) {
+    if (is_folder(path)) return open_disc_folder(path, problems);
+    std::string inside;
+    if (is_sound_file(path) && !(may_carry_sheet(path) && embedded_sheet_of(path, &inside))) {
+        return open_disc_files(path, {path}, problems);
+    }
+    return open_disc_image(path, problems);
 }
 
 void load_next() {
@@ -90,11 +110,12 @@ void load_next() {
         disc_path = path;
         contents.next = (contents.next + 1) % contents.discs.size();
         std::vector<std::string> problems;
-        disc = is_folder(path) ? open_disc_folder(path, &problems) : open_disc_image(path, &problems);
+        disc = with_deemphasis(open_named_disc(path, &problems), &deemphasis);
         for (const std::string& problem : problems) report(problem);
+        if (disc != nullptr && disc_loaded != nullptr) disc_loaded(contents.source.c_str());
     } else if (!contents.device.empty()) {
         std::string problem;
-        disc = mechanics.read(contents.device, &problem);
+        disc = with_deemphasis(mechanics.read(contents.device, &problem), &deemphasis);
         if (!problem.empty()) report(problem);
     }
 }
@@ -170,7 +191,11 @@ uint64_t catch_up() {
 
 }  // namespace
 
+void cdrom_set_disc_listener(DiscLoadedListener listener) { disc_loaded = listener; }
+
 void cdrom_set_drive_mechanics(const DriveMechanics& replacement) { mechanics = replacement; }
+
+void cdrom_set_deemphasis(bool on) { deemphasis = on; }
 
 void cdrom_load(const char* setting) {
     halt(catch_up());
@@ -240,6 +265,7 @@ std::map<int, LrcFile> drive_disc_lyrics() {
     std::string sheet = is_folder(disc_path) ? std::string() : disc_path;
     std::map<int, LrcFile> found = lrc_files_beside(disc->track_files(), sheet, &problems);
     for (const std::string& problem : problems) report(problem);
+    found.merge(lrc_in_tags(disc->track_files()));  // a file beside the track wins
     return found;
 }
 

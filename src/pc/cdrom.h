@@ -25,6 +25,11 @@ void cdrom_shutdown();
 // device or "none"; the tray closes on it and loads the first disc.
 void cdrom_load(const char* setting);
 
+// Whether the drive de-emphasises the tracks flagged for pre-emphasis, as a
+// player's output stage does (media/deemphasis.h); on from power-on, for
+// the disc in the drive and every later one.
+void cdrom_set_deemphasis(bool on);
+
 // The tray. Opening it stops a play; closing it loads the next disc.
 void cdrom_eject();
 void cdrom_close_tray();
@@ -35,6 +40,11 @@ void cdrom_close_tray();
 // whichever comes first: so a program that polls sees the old disc go and
 // the new one come. Eject or close by hand meanwhile ends the wait.
 void cdrom_insert(const char* path);
+// Called with the sheet, sound file or folder the drive was given (by
+// VELCORA_CD, a drop, a script's insert) each time it loads a disc from it;
+// never for a device. None until set.
+using DiscLoadedListener = void (*)(const char* path);
+void cdrom_set_disc_listener(DiscLoadedListener listener);
 bool cdrom_tray_open();
 
 // The disc, when the tray is closed on one; null otherwise.

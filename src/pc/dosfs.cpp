@@ -228,7 +228,7 @@ std::optional<OpenMode> parse_mode(const char* mode) {
         } else if (*flag == 'b') {
             parsed.binary = true;
         } else if (*flag == 'x') {
-            parsed.flags |= O_EXCL;
+            parsed.flags |= O_EXCL | O_NOFOLLOW;  // a link at the name is never written through
         }
     }
     return parsed;
@@ -289,6 +289,14 @@ FILE* dos_fopen(const char* dos_path, const char* mode) {
         return nullptr;
     }
     const std::string host_path = dosfs_host_path(dos_path);
+    // A link that another user planted (in a shared folder) is neither read
+    // nor written through.
+    if (!links_on_path_may_be_followed(host_path)) {
+        std::fprintf(stderr, "%s: %s is a link made by another user; it is not followed\n",
+                     program_invocation_short_name, dos_path);
+        errno = EACCES;
+        return nullptr;
+    }
     const int fd = parsed->flags == O_RDONLY ? open_input(dos_path, host_path)
                                              : open(host_path.c_str(), parsed->flags | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;

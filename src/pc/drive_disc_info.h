@@ -16,7 +16,8 @@
 // shown as "?".
 DiscTexts drive_disc_texts();
 // The LRC file beside each track's file (lrc_beside.h), with a line on
-// stderr for each one passed over.
+// stderr for each one passed over, else the LRC lyrics in the tags of the
+// track's file (lyrics_in_tags.h).
 std::map<int, LrcFile> drive_disc_lyrics();
 // The base name of the disc's sheet or album folder; empty for a drive's
 // disc.

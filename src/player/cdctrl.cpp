@@ -214,6 +214,12 @@ bool panel_paused() {
     return !playing() && panel_disc_present() && head >= playpoint && head - playpoint < kResumeSpan;
 }
 
+void panel_pause_at(int32_t hsg) {
+    CD_Play(hsg, CDL_GetEndPoint());
+    CD_Stop();
+    playpoint = hsg;
+}
+
 void CD_CtrlSet() {
     ID_ctrl = gui_create_at(kClassPlate, ID_base, 252, 141, 607, 207);
     ID_ctrl_play_button = make_button(317, 142, 413, 206, Pushplay, kKeyEnter);
@@ -402,7 +408,8 @@ void IntCD() {
         wrdshow(0);
     }
     ProgInter(0);
-    remote_publish();
+    // The desktop hears of a seek from the next poll, which reads its result.
+    if (!remote_serve_seek()) remote_publish();
     same_status_polls = CD_ChkDrive() == polled_status ? same_status_polls + 1 : 0;
     polled_status = CD_ChkDrive();
     clock_turns_us = calendar_next_second_us();

@@ -55,6 +55,9 @@ void CD_CtrlSet();
 bool panel_disc_present();
 bool panel_playing();
 bool panel_paused();
+// A paused play moved to `hsg`: the head goes there and stays, and the
+// pause button resumes from there.
+void panel_pause_at(int32_t hsg);
 
 // Button functions (the toolkit's (handle, kind); both are ignored).
 int Pushplay(int handle, int kind);

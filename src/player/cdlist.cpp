@@ -73,9 +73,11 @@ void take_carried(char* field, const std::string& text, int limit) {
     set_text(field, value, limit);
 }
 
-// The texts of a new disc's sheet, files or CD-Text stand in for the
-// defaults where it has them; the library's record, looked up next, wins
-// over both.
+// The texts of a new disc's sheet, files or CD-Text, else what its names
+// say, stand in for the defaults where it has them; the library's record,
+// looked up next, wins over all of them. Each text comes with its source
+// (DiscTexts' TextSource): a look-up's answer taken in later through
+// with_stronger_texts replaces names, never the disc's own texts.
 void take_disc_texts() {
     const DiscTexts texts = drive_disc_texts();
     take_carried(CDL_List.title, texts.title, kCdlTextBytes);
@@ -112,13 +114,17 @@ void CDL_Set() {
         CD_GetTrack(t, &start, &control);
         track.start = start;
         track.control = control;
-        if (control & kDataTrack) {
-            std::strcpy(track.text, "- - - DATA TRACK - - -");
-        } else {
-            std::snprintf(track.text, sizeof track.text, "- - - MUSIC TRACK %2d - - -", t);
-        }
+        CDL_GetDefaultTrackText(t, track.text);
     }
     take_disc_texts();
+}
+
+void CDL_GetDefaultTrackText(int track, char* buffer) {
+    if (entry(track).control & kDataTrack) {
+        std::strcpy(buffer, "- - - DATA TRACK - - -");
+    } else {
+        std::snprintf(buffer, kCdlTrackTextBytes + 1, "- - - MUSIC TRACK %2d - - -", track);
+    }
 }
 
 void CDL_GetDisk(int* lowest, int* highest) {

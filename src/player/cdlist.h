@@ -96,6 +96,9 @@ void CDL_SetBmpfile(char* text);
 void CDL_GetWrdfile(char* buffer);
 void CDL_SetWrdfile(char* text);
 void CDL_GetTrackText(int track, char* buffer);
+// The text a track has while no record names it, as CDL_Set gives it: a
+// music or data track's placeholder (buffer of kCdlTrackTextBytes + 1).
+void CDL_GetDefaultTrackText(int track, char* buffer);
 void CDL_SetTrackText(int track, char* text);
 
 // Removes trailing blanks in place.

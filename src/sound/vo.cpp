@@ -1,5 +1,7 @@
 #include "sound/vo.h"
 
+#include <algorithm>
+
 #include "base/main_window.h"
 #include "gui/gui.h"
 #include "pc/cpu.h"
@@ -19,7 +21,7 @@ constexpr int kCdVolumeRight = 0x37;
 
 // Position 0 at the top is the loudest; each of the 32 steps is one of the
 // card's 5-bit levels.
-constexpr int kPositions = 32;
+constexpr int kPositions = kVolumeLevels;
 constexpr int kLoudest = 255;
 constexpr int kStep = 8;
 
@@ -49,6 +51,23 @@ int vfunc(int handle, int) {
     sb_cd_vol(kLoudest - kStep * p);
     show_volume(get_sb_cd_vol());
     return 0;
+}
+
+// The slider stands where the mixer's CD volume is (it is placed from the
+// mixer and writes it), so it is read in place of the mixer's ports.
+int SBcLevel() {
+    if (ID_SBvol_scr == 0) return -1;
+    int32_t p = 0, total = 0, page = 0, unused = 0;
+    GUI_GetPara(ID_SBvol_scr, &p, &total, &page, &unused);
+    return kPositions - 1 - p;
+}
+
+void SBcSetLevel(int level) {
+    if (ID_SBvol_scr == 0) return;
+    const int position = kPositions - 1 - std::clamp(level, 0, kPositions - 1);
+    GUI_SetPara(ID_SBvol_scr, position, kPositions, 1, -1);
+    GUI_Show(ID_SBvol_scr);
+    vfunc(ID_SBvol_scr, 0);
 }
 
 void sb_writemixer(int reg, int value) {

@@ -16,6 +16,16 @@ void SBcInit();
 // mixer and shows it in palette entry 2.
 int vfunc(int handle, int kind);
 
+// The CD volume for the desktop's media controls, in the slider's steps:
+// 0 (the bottom, silent) to kVolumeLevels - 1 (the top, loudest), where the
+// slider stands; -1 when the control does not exist (SB is not "YES").
+constexpr int kVolumeLevels = 32;
+int SBcLevel();
+// Moves the slider to `level` (clamped to the steps) as the user would:
+// the slider is drawn there and its function writes the mixer. Nothing
+// when the control does not exist.
+void SBcSetLevel(int level);
+
 // Mixer access at the card's base port: index to base + 4, data at base + 5.
 void sb_writemixer(int reg, int value);
 int sb_readmixer(int reg);

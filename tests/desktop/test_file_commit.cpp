@@ -189,3 +189,115 @@ TEST(FileCommit, AFileThatIsNoRegularFileIsNotReplaced) {
     EXPECT_TRUE(fs::is_fifo("lib.cdl"));
     EXPECT_EQ(names_in("."), std::vector<std::string>{"lib.cdl"});
 }
+
+namespace {
+
+// Steps of the hook from `fail_from` on fail with ENOSPC (0: none fails);
+// `fail_count` of them, or all when it is 0.
+struct FailingSteps {
+    std::vector<std::string> steps;
+    int fail_from = 0;
+    int fail_count = 0;
+} failing;
+
+bool failing_step(const char* step) {
+    failing.steps.push_back(step);
+    const int n = int(failing.steps.size());
+    if (failing.fail_from == 0 || n < failing.fail_from) return true;
+    if (failing.fail_count > 0 && n >= failing.fail_from + failing.fail_count) return true;
+    errno = ENOSPC;
+    return false;
+}
+
+void hard_linked_library(const std::string& text) {
+    fs::remove_all("sync");
+    fs::remove("lib.cdl");
+    fs::remove("lib.bak");
+    fs::create_directory("sync");
+    write_host_file("sync/real.cdl", text);
+    fs::create_hard_link("sync/real.cdl", "lib.cdl");
+}
+
+bool journal_left() {
+    for (const char* folder : {".", "sync"}) {
+        for (const std::string& name : names_in(folder)) {
+            if (name.find(".new") != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+// A file of two names, rewritten in place under the failing hook: the
+// steps a rewrite takes when nothing fails.
+class HardLinkedRewrite : public testing::Test {
+protected:
+    void SetUp() override {
+        set_disk_step_hook(failing_step);
+        hard_linked_library(old_text);
+        failing = {};
+        ASSERT_TRUE(replace_with("lib.cdl", new_text.c_str()));
+        steps = failing.steps;
+    }
+    void TearDown() override { set_disk_step_hook(nullptr); }
+
+    const std::string old_text = std::string(100000, 'o');
+    const std::string new_text = std::string(150000, 'n');
+    ScratchDir dir;
+    std::vector<std::string> steps;
+};
+
+}  // namespace
+
+// A rewrite in place that fails at any step leaves the file whole: undone
+// at once from the backup when its bytes had begun to change, the journal
+// then dropped; the save says it failed unless the new text is in place.
+TEST_F(HardLinkedRewrite, AFailedRewriteOfAHardLinkedFileIsUndoneAtOnce) {
+    ASSERT_NE(std::find(steps.begin(), steps.end(), "reserve"), steps.end());
+    for (int step = 1; step <= int(steps.size()); ++step) {
+        hard_linked_library(old_text);
+        failing = {{}, step, 1};
+        errno = 0;
+        const bool replaced = replace_with("lib.cdl", new_text.c_str());
+        const std::string text = read_host_file("lib.cdl");
+        EXPECT_EQ(text, replaced ? new_text : old_text) << "failed at " << steps[size_t(step - 1)];
+        if (!replaced) {
+            EXPECT_EQ(errno, ENOSPC) << "failed at " << steps[size_t(step - 1)];
+        }
+        EXPECT_EQ(stat_of("lib.cdl").st_nlink, 2u);
+        EXPECT_FALSE(journal_left()) << "failed at " << steps[size_t(step - 1)];
+    }
+}
+
+// When the disk refuses everything once the rewrite has begun, not even the
+// undo can be written: the journal stays, and the next save of the run, or
+// the next start, finishes the rewrite before anything else; a start that
+// cannot finish it either keeps the journal for the one after.
+TEST_F(HardLinkedRewrite, ARewriteThatCannotBeUndoneKeepsItsJournalUntilItIsFinished) {
+    const int first_copy_in_place =
+        int(std::find(std::find(steps.begin(), steps.end(), "reserve"), steps.end(), "copy") - steps.begin()) + 2;
+
+    // The next save of the same run.
+    hard_linked_library(old_text);
+    failing = {{}, first_copy_in_place, 0};
+    EXPECT_FALSE(replace_with("lib.cdl", new_text.c_str()));
+    EXPECT_TRUE(journal_left());
+    failing = {};
+    EXPECT_TRUE(replace_with("lib.cdl", "third"));
+    EXPECT_EQ(read_host_file("lib.cdl"), "third");
+    EXPECT_EQ(read_host_file("lib.bak"), new_text) << "the pending rewrite was finished first";
+    EXPECT_FALSE(journal_left());
+
+    // The next start, first with the disk still refusing, then with room.
+    hard_linked_library(old_text);
+    failing = {{}, first_copy_in_place, 0};
+    EXPECT_FALSE(replace_with("lib.cdl", new_text.c_str()));
+    // The tidy-up at start takes a journal of this process's id for one of
+    // an earlier run.
+    failing = {{}, 1, 0};
+    EXPECT_FALSE(recover_replaced_file("lib.cdl", "lib.bak"));
+    EXPECT_TRUE(journal_left()) << "a replay that cannot finish keeps its journal";
+    failing = {};
+    EXPECT_TRUE(recover_replaced_file("lib.cdl", "lib.bak"));
+    EXPECT_EQ(read_host_file("lib.cdl"), new_text);
+    EXPECT_FALSE(journal_left());
+}

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -226,6 +227,8 @@ RunResult run_program(const TestFolder& folder, const RunSpec& job) {
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
+    struct rusage usage {};
+    if (getrusage(RUSAGE_CHILDREN, &usage) == 0) result.peak_rss_kb_of_children = usage.ru_maxrss;
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

@@ -63,6 +63,10 @@ struct RunResult {
     bool timed_out = false;
     std::string out;
     std::string err;
+    // The largest resident set of any child this test process has waited
+    // for so far (getrusage RUSAGE_CHILDREN), this run's included: run the
+    // program first in a test that measures it.
+    long peak_rss_kb_of_children = 0;
     // "exit 2", "signal 11" or "timed out", then the standard error: for
     // failure messages.
     std::string describe() const;

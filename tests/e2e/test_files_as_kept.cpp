@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "e2e/support_player.h"
+#include "faults/disk_faults.h"
 #include "player_script.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(FilesAsKept, ASecondSignalEndsAtOnce) {
     EXPECT_TRUE(result.signal == SIGTERM || result.signal == SIGHUP) << result.describe();
 }
 
-TEST_F(FilesAsKept, ASecondPlayerInTheSameFolderSaysSoAndEnds) {
+TEST_F(FilesAsKept, ASecondPlayerThatCannotReachTheFirstSaysSoAndEnds) {
     // The first runs on the real clock until the test has tried the second,
     // then is asked to end.
     RunResult first;
@@ -66,12 +67,19 @@ TEST_F(FilesAsKept, ASecondPlayerInTheSameFolderSaysSoAndEnds) {
                          {{"VELCORA_CLOCK", "real"}});
     });
     while (!folder_.exists("running.png")) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const RunResult second = run_program(folder_, {.program = "velcora", .env = {{"VELCORA_CD", "none"}},
-                                                   .script = std::string(kStarted) + kEsc});
+    // No session bus: the running player cannot be handed the start.
+    const RunResult second = run_program(
+        folder_, {.program = "velcora",
+                  .env = {{"VELCORA_CD", "none"}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}},
+                  .script = std::string(kStarted) + kEsc});
     folder_.write("second.tried", "");
     running.join();
     EXPECT_EQ(second.exit_status, 1) << second.describe();
     EXPECT_NE(second.err.find("another velcora runs in this folder"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("(it holds " + (folder_.path() / "velcora.lck").string() + ")\n"), std::string::npos)
+        << "names the library: " << second.err;
+    EXPECT_NE(second.err.find("it cannot be handed a request to show its window: no session bus"), std::string::npos)
+        << second.err;
     EXPECT_EQ(first.exit_status, 0) << first.describe();
 
     // The lock went with the first player: a third starts.
@@ -91,7 +99,10 @@ TEST_F(FilesAsKept, AFifoInPlaceOfAnyInputIsSaidSoAndTakenAsMissing) {
                   .script = std::string(kStarted) + kTab + kClickLyricsName + "type song\n" + kConfirm +
                             kClickPictureName + "type pic\n" + kConfirm + kTab + kEsc,
                   .timeout_s = 30});
-    ASSERT_EQ(result.exit_status, 0) << result.describe();
+    // The edit could not be saved: the run says so and fails.
+    ASSERT_EQ(result.exit_status, 1) << result.describe();
+    EXPECT_NE(result.err.find("tond.cdl could not be saved (it is not a regular file)"), std::string::npos)
+        << result.err;
     for (const std::string input : inputs) {
         const std::string name = input.substr(input.find('/') + 1);  // as the program spells its folder
         EXPECT_NE(result.err.find(name + " is not a regular file"), std::string::npos) << input << " in: " << result.err;
@@ -141,4 +152,45 @@ TEST_F(FilesAsKept, LyricsAndPictureNamesStoredInShiftJisAreFoundUnderTheirUtf8N
         for (int x = 9; x <= 630; ++x) lyrics_pixels += image.at(x, y) == 5 ? 1 : 0;
     }
     EXPECT_GT(lyrics_pixels, 50) << "the lyrics file was found under its UTF-8 name";
+}
+
+// On a full disk the edit cannot be saved: the player says so, naming the
+// library and the reason, and ends with status 1; with room again, the same
+// edit is saved and the run ends with 0.
+TEST_F(FilesAsKept, AnEditAFullDiskCannotTakeIsSaidAndFailsTheRun) {
+    if (!mount_small_disk(folder_.path().c_str(), 2 * 1024 * 1024)) GTEST_SKIP() << "no RAM disk can be mounted here";
+    const std::string saved_shot = (folder_.path().parent_path() / "saved.png").string();  // off the full disk
+    const std::string edit = std::string(kStarted) + kTab + kClickTitle + kClearField + "type Kept title\n" + kConfirm +
+                             kTab + "shot " + saved_shot + "\n" + kEsc;
+    // The lyrics line, where the player says it on screen: its text's pixels.
+    const auto said_on_screen = [&] {
+        int lit = 0;
+        IndexedImage image;
+        std::string error;
+        EXPECT_TRUE(read_indexed_png(saved_shot, &image, &error)) << error;
+        for (int y = 253; y <= 270; ++y) {
+            for (int x = 9; x <= 630; ++x) lit += image.at(x, y) == 5 ? 1 : 0;
+        }
+        return lit;
+    };
+    folder_.write("tond.cdl", "");
+    folder_.write("Velcora.ini", "GUILOOP=1\r\nCDINFO=10\r\n");
+    const RunSpec spec{.program = "velcora",
+                       .env = {{"VELCORA_CD", make_silent_disc(folder_.path().string(), "disc", 3, 4500)}},
+                       .script = edit};
+    folder_.write("filler", "");
+    folder_.write("filler", std::string(size_t(free_bytes(folder_.path().c_str())), 'x'));
+    const RunResult full = run_program(folder_, spec);
+    EXPECT_EQ(full.exit_status, 1) << full.describe();
+    EXPECT_NE(full.err.find("tond.cdl could not be saved (No space left on device)"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("tond.cdl: the texts of 1 disc could not be saved"), std::string::npos) << full.err;
+    EXPECT_EQ(folder_.read("tond.cdl"), "");
+    EXPECT_GT(said_on_screen(), 100) << "the failure is on the lyrics line";
+
+    std::filesystem::remove(folder_.path() / "filler");
+    const RunResult with_room = run_program(folder_, spec);
+    EXPECT_EQ(with_room.exit_status, 0) << with_room.describe();
+    EXPECT_EQ(said_on_screen(), 0) << "a save that succeeds says nothing";
+    EXPECT_NE(folder_.read("tond.cdl").find("Kept title"), std::string::npos);
+    umount(folder_.path().c_str());
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/disc_uri.h"
 #include "e2e/support_run.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
@@ -34,7 +35,62 @@ std::vector<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
+// The value of `key=` in a desktop entry's text, split at ';'.
+std::vector<std::string> entry_list(const std::string& entry, const std::string& key) {
+    std::vector<std::string> items;
+    const size_t at = entry.find("\n" + key + "=");
+    if (at == std::string::npos) return items;
+    const size_t begin = at + key.size() + 2;
+    std::string item;
+    for (size_t i = begin; i < entry.size() && entry[i] != '\n'; ++i) {
+        if (entry[i] != ';') {
+            item += entry[i];
+        } else if (!item.empty()) {
+            items.push_back(item);
+            item.clear();
+        }
+    }
+    if (!item.empty()) items.push_back(item);
+    return items;
+}
+
+// Every <mediatype> of the AppStream metadata, in order.
+std::vector<std::string> provided_media_types(const std::string& metainfo) {
+    std::vector<std::string> types;
+    const std::string open = "<mediatype>", close = "</mediatype>";
+    for (size_t at = metainfo.find(open); at != std::string::npos; at = metainfo.find(open, at + 1)) {
+        const size_t begin = at + open.size();
+        types.push_back(metainfo.substr(begin, metainfo.find(close, begin) - begin));
+    }
+    return types;
+}
+
 }  // namespace
+
+// The desktop offers the player for what it opens, and hands it the file:
+// the entry's types are the ones the player tells the bus it takes, the
+// AppStream metadata provides the same, and the desktop's MIME database
+// built from the installed entry names the player for each.
+TEST(Install, TheDesktopOffersThePlayerForEveryKindOfDisc) {
+    TestFolder folder;
+    const fs::path prefix = folder.path() / "prefix";
+    install_into(prefix);
+    const fs::path applications = prefix / "share/applications";
+    const std::string entry = read_host_file(applications / "velcora.desktop");
+    const std::vector<std::string> types(std::begin(kDiscMimeTypes), std::end(kDiscMimeTypes));
+    EXPECT_EQ(entry_list(entry, "Exec"), std::vector<std::string>{"velcora %U"});
+    EXPECT_EQ(entry_list(entry, "MimeType"), types);
+    for (const char* must : {"application/x-cue", "x-content/audio-cdda", "inode/directory", "audio/flac"}) {
+        EXPECT_NE(std::find(types.begin(), types.end(), must), types.end()) << must;
+    }
+    EXPECT_EQ(provided_media_types(read_host_file(prefix / "share/metainfo/org.velcora.Velcora.metainfo.xml")), types);
+
+    ASSERT_EQ(run_quietly("update-desktop-database '" + applications.string() + "'"), 0);
+    const std::string cache = read_host_file(applications / "mimeinfo.cache");
+    for (const std::string& type : types) {
+        EXPECT_NE(cache.find("\n" + type + "=velcora.desktop;"), std::string::npos) << type;
+    }
+}
 
 TEST(Install, PutsEveryPartInItsPlaceAndTheValidatorsPassThem) {
     TestFolder folder;

@@ -1,6 +1,8 @@
 // The jacket square end to end: the player started without a disc shows the
 // wallpaper; a disc whose library record names a picture pushes it up over
 // the wallpaper; the disc taken out slides the wallpaper back.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,4 +76,32 @@ TEST(JacketSquareEndToEnd, WallpaperThenPictureThenWallpaperAgain) {
     }
 
     EXPECT_EQ(wallpaper_difference(shot(folder, "gone.png")), "");
+}
+
+// A picture file of a gigabyte (sparse: nothing on disk), its header
+// claiming all of it: the player reads what the square needs, says the file
+// is too large in one line, and its memory stays far below the file's size.
+TEST(JacketSquareEndToEnd, AGigabytePictureIsReadOnlyAsFarAsTheSquareNeeds) {
+    TestFolder folder;
+    make_silent_disc(folder.path().string(), "disc", 3, 4500);
+    std::string picture = bmp_bytes(240, 240, ramp_colors(), diagonal);
+    constexpr off_t kGigabyte = off_t(1) << 30;
+    for (int i = 0; i < 4; ++i) picture[size_t(2 + i)] = char(uint32_t(kGigabyte) >> (8 * i));
+    folder.write("bmp/BIG.bmp", picture);
+    ASSERT_EQ(truncate((folder.path() / "bmp/BIG.bmp").c_str(), kGigabyte), 0);
+    const RunResult result = run_program(folder, {.program = "velcora",
+                                                  .files = {{"Velcora.ini", "GUILOOP=1\r\nCDINFO=10\r\n"},
+                                                            {"tond.cdl", record("big")}},
+                                                  .script = "insert disc.cue\nwait 3000\nshot disc.png\nkey 27\n"});
+    ASSERT_EQ(result.exit_status, 0) << result.describe();
+    EXPECT_NE(result.err.find("bmp\\BIG.bmp: 1073741824 bytes, and its header claims 1073741824; only its first 8 MB"),
+              std::string::npos)
+        << result.err;
+    EXPECT_LT(result.peak_rss_kb_of_children, 64 * 1024) << "peak memory of the player, KiB";
+    const IndexedImage disc = shot(folder, "disc.png");
+    for (int k = 0; k < 240; k += 7) {
+        for (int c = 0; c < 240; c += 5) {
+            ASSERT_EQ(disc.at(10 + c, 250 - k), 16 + diagonal(c, k)) << "picture row " << k << " column " << c;
+        }
+    }
 }

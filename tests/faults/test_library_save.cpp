@@ -181,4 +181,59 @@ TEST_F(FullDisk, ASaveOnAFullDiskLeavesTheOldLibraryAndSucceedsWithRoom) {
     umount("disk");
 }
 
+// The library of several names (a hard link in another folder of the same
+// disk) is rewritten in place: on a full disk the run leaves it old or new,
+// so does the next start with the disk still full, and the next once there
+// is room; no journal outlives a rewrite that ended.
+TEST_F(FullDisk, AHardLinkedLibraryOnAFullDiskIsNeverLeftTorn) {
+    insert({{4, 5}, {3, 0}, {2, 30}});
+    // The disc's record (323 bytes) makes the library reach into a page the
+    // old one did not use: the disk must give room for the growth.
+    int count = 300;
+    while (other_records(count).size() % 4096 < 4096 - 200) ++count;
+    const std::string old = other_records(count);
+    std::filesystem::create_directory("disk");
+    if (!mount_small_disk("disk", 512 * 1024)) GTEST_SKIP() << "no RAM disk can be mounted here";
+    std::filesystem::current_path("disk");
+    std::filesystem::create_directory("elsewhere");
+    const auto put_linked = [&] {
+        std::error_code ignored;
+        std::filesystem::remove("elsewhere/also.cdl", ignored);
+        put_library(old);
+        std::filesystem::create_hard_link(kLibrary, "elsewhere/also.cdl");
+    };
+    put_linked();
+    kWrites[0].run();
+    const std::string saved = read_host_file(kLibrary);
+    ASSERT_GT(saved.size(), old.size()) << "the rewrite must grow the file";
+    // The journal, the backup's copy and the growth of the library.
+    const long needed = 2 * long(saved.size()) + long(old.size()) + 16384;
+    for (long room = 0; room <= needed; room += 4096) {
+        std::error_code ignored;
+        std::filesystem::remove("filler", ignored);
+        put_linked();
+        write_host_file("filler", std::string(size_t(std::max(0L, free_bytes(".") - room)), 'x'));
+        kWrites[0].run();
+        const std::string after_run = read_host_file(kLibrary);
+        EXPECT_TRUE(after_run == old || after_run == saved) << room << " bytes free: torn by the run";
+        EXPECT_EQ(read_host_file("elsewhere/also.cdl"), after_run) << "still one file";
+        library_tidy_after_killed_save();  // the next start, the disk still full
+        const std::string after_start = read_host_file(kLibrary);
+        EXPECT_TRUE(after_start == old || after_start == saved) << room << " bytes free: torn at the next start";
+        std::filesystem::remove("filler");
+        library_tidy_after_killed_save();  // and once there is room
+        const std::string with_room = read_host_file(kLibrary);
+        EXPECT_TRUE(with_room == old || with_room == saved) << room << " bytes free: torn with room";
+        EXPECT_EQ(work_files_left(), 0) << room << " bytes free";
+        if (room == 0) {
+            EXPECT_EQ(with_room, old) << "a save with no room keeps the old library";
+        }
+        if (room == needed) {
+            EXPECT_EQ(after_run, saved) << "a save with room writes the new library";
+        }
+    }
+    std::filesystem::current_path("..");
+    umount("disk");
+}
+
 }  // namespace

@@ -6,10 +6,6 @@
 #include "host/live_audio_testing.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,27 +18,35 @@
 #include <thread>
 #include <vector>
 
+#include "host/audio_device.h"
 #include "media/disc_source.h"
+#include "private_pulse_server.h"
 #include "scratch_dir.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A disc whose every sample is `kLevel` (left) and -`kLevel` (right); it
-// counts its reads.
-constexpr int16_t kLevel = 12000;
-
-class SteadyDisc : public DiscSource {
+// A disc of one ten-minute track; what it sounds like is its kind's.
+class TenMinuteDisc : public DiscSource {
 public:
-    SteadyDisc() {
+    TenMinuteDisc() {
         toc_.tracks.push_back({0, 0});
         toc_.leadout = 75 * 600;
     }
     const DiscToc& toc() const override { return toc_; }
+
+private:
+    DiscToc toc_;
+};
+
+// A disc whose every sample is `kLevel` (left) and -`kLevel` (right); it
+// counts its reads.
+constexpr int16_t kLevel = 12000;
+
+class SteadyDisc : public TenMinuteDisc {
+public:
     void read_audio(int32_t, int sectors, int16_t* stereo) override {
         for (int i = 0; i < sectors * kFramesPerSector; ++i) {
             stereo[2 * i] = kLevel;
@@ -53,9 +57,6 @@ public:
     }
     std::atomic<int> reads{0};
     std::atomic<int> sectors_read{0};
-
-private:
-    DiscToc toc_;
 };
 
 // Waits up to `limit` for `done`; the time it took.
@@ -108,60 +109,6 @@ TEST_F(LiveAudioOnSdl, AStopBeforeTheEndLeavesTheRestUnread) {
     EXPECT_LT(read_at_stop, 75) << "the reader keeps less than a second ahead";
 }
 
-// --- a private PulseAudio server -----------------------------------------
-
-class PrivateServer {
-public:
-    explicit PrivateServer(const std::string& folder) {
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-        setenv("PULSE_RUNTIME_PATH", (folder + "/pulse").c_str(), 1);
-        setenv("HOME", folder.c_str(), 1);
-        unsetenv("PULSE_SERVER");
-        const char* argv[] = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-                              "-L", "module-null-sink sink_name=test_null", "-L", "module-native-protocol-unix",
-                              "--log-target=file:/dev/null", nullptr};
-        if (posix_spawnp(&server_, "pulseaudio", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            server_ = 0;
-            return;
-        }
-        for (int i = 0; i < 100 && !ready_; ++i) {
-            ready_ = std::system("pactl info >/dev/null 2>&1") == 0;
-            if (!ready_) std::this_thread::sleep_for(50ms);
-        }
-    }
-    ~PrivateServer() {
-        if (server_ == 0) return;
-        kill(server_, SIGTERM);
-        waitpid(server_, nullptr, 0);
-    }
-    PrivateServer(const PrivateServer&) = delete;
-    PrivateServer& operator=(const PrivateServer&) = delete;
-    bool ready() const { return ready_; }
-
-    // What the sink plays for `how_long` from now, left and right, from its
-    // monitor. Closing the pipe ends parecord at its next write.
-    std::vector<int16_t> listen(std::chrono::milliseconds how_long) const {
-        FILE* pipe = popen("exec parecord --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 "
-                           "-d test_null.monitor", "r");
-        if (pipe == nullptr) return {};
-        std::vector<int16_t> samples(size_t(how_long.count()) * 441 / 10 * 2);
-        samples.resize(std::fread(samples.data(), sizeof(int16_t), samples.size(), pipe));
-        pclose(pipe);
-        return samples;
-    }
-
-private:
-    pid_t server_ = 0;
-    bool ready_ = false;
-};
-
-// The loudest sample of one channel.
-int peak(const std::vector<int16_t>& stereo, int channel) {
-    int loudest = 0;
-    for (size_t i = size_t(channel); i < stereo.size(); i += 2) loudest = std::max(loudest, std::abs(int(stereo[i])));
-    return loudest;
-}
-
 // The disc's samples come through unchanged at full volume; the mixer's
 // level acts at once on what is queued; a stop silences the sink.
 TEST(LiveAudioOnPulse, ThePlayIsHeardAtTheMixersLevelAndAStopSilencesIt) {
@@ -192,6 +139,91 @@ TEST(LiveAudioOnPulse, ThePlayIsHeardAtTheMixersLevelAndAStopSilencesIt) {
     const std::vector<int16_t> stopped = server.listen(400ms);
     EXPECT_EQ(peak(stopped, 0), 0);
     live_audio_end();
+}
+
+// A disc whose samples tell where they lie: each sector's samples hold
+// kFirstSectorValue plus its address (both channels).
+constexpr int kFirstSectorValue = 1000;
+
+class CountingDisc : public TenMinuteDisc {
+public:
+    void read_audio(int32_t start, int sectors, int16_t* stereo) override {
+        for (int s = 0; s < sectors; ++s) {
+            for (int i = 0; i < kFramesPerSector * 2; ++i) {
+                stereo[(s * kFramesPerSector) * 2 + i] = int16_t(kFirstSectorValue + start + s);
+            }
+        }
+    }
+};
+
+// The sound server killed mid-play and started again: the player says so
+// once, reconnects within its back-off, and the monitor hears the disc again
+// within 3 s of the server's return, from where the drive is by then.
+TEST(LiveAudioOnPulse, ASoundServerThatRestartsIsHeardAgainFromWhereTheDiscIs) {
+    ScratchDir dir;
+    if (std::system("command -v pulseaudio >/dev/null && command -v parecord >/dev/null") != 0) {
+        GTEST_SKIP() << "no PulseAudio server program here";
+    }
+    const std::string folder = std::filesystem::current_path().string();
+    auto server = std::make_unique<PrivateServer>(folder);
+    if (!server->ready()) GTEST_SKIP() << "the private PulseAudio server did not start";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(live_audio_start(LiveDevice::pulse, 1.0, 1.0));
+    auto disc = std::make_shared<CountingDisc>();
+    const auto played = Clock::now();
+    live_audio_play(disc, 0, 75 * 600);
+    std::this_thread::sleep_for(300ms);
+    const std::vector<int16_t> before = server->listen(300ms);
+    ASSERT_GT(peak(before, 0), 0) << "heard before the server goes";
+    // Where the monitor is behind the drive, as a listener hears it.
+    const auto sector_now = [&] {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - played).count() * 75 / 1000);
+    };
+    const int lag = sector_now() - (int(before[before.size() - 2]) - kFirstSectorValue);
+
+    // A second and more without a server: the drive plays on meanwhile.
+    server.reset();
+    std::this_thread::sleep_for(1s);
+    server = std::make_unique<PrivateServer>(folder);
+    ASSERT_TRUE(server->ready());
+    const auto back = Clock::now();
+    std::vector<int16_t> heard;
+    while (Clock::now() - back < 3s) {
+        heard = server->listen(200ms);
+        if (peak(heard, 0) > 0) break;
+    }
+    const int drive_sector = sector_now();
+    ASSERT_GT(peak(heard, 0), 0) << "the disc is heard again within 3 s of the server's return";
+    const int heard_sector = int(heard[heard.size() - 2]) - kFirstSectorValue;
+    // The sound comes back where the drive is by then, as far behind it as
+    // before (the device's queue, the monitor's own latency): not where it
+    // stopped when the server went.
+    EXPECT_NEAR(drive_sector - heard_sector, lag, 38) << "sectors behind the drive";
+    live_audio_end();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("audio: the sound server went away; reconnecting\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("audio: the sound is back\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("audio: the sound server went away", said.find("went away") + 1), std::string::npos)
+        << "said once: " << said;
+}
+
+// SDL's device on a sound server that goes is known to be lost, so the
+// reader opens a new one as it does for PulseAudio's own stream.
+TEST(LiveAudioOnPulse, AnSdlDeviceWhoseServerGoesIsLost) {
+    ScratchDir dir;
+    if (std::system("command -v pulseaudio >/dev/null") != 0) GTEST_SKIP() << "no PulseAudio server program here";
+    auto server = std::make_unique<PrivateServer>(std::filesystem::current_path().string());
+    if (!server->ready()) GTEST_SKIP() << "the private PulseAudio server did not start";
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    std::string problem;
+    const std::unique_ptr<AudioDevice> device = open_sdl_device([] {}, 1.0, 1.0, &problem);
+    if (device == nullptr) GTEST_SKIP() << "SDL has no PulseAudio driver here: " << problem;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(device->lost());
+    server.reset();
+    const auto gone = Clock::now();
+    while (!device->lost() && Clock::now() - gone < 3s) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(device->lost()) << "within 3 s of the server's end";
 }
 
 }  // namespace

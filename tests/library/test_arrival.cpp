@@ -2,6 +2,11 @@
 // CD-Text of its sheet, the tags of its files, the LRC files beside it. The
 // library's record, where there is one, wins over all of it.
 #include <gtest/gtest.h>
+#include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/synchronizedlyricsframe.h>
+#include <taglib/tpropertymap.h>
 
 #include <filesystem>
 #include <fstream>
@@ -98,7 +103,7 @@ protected:
     }
 };
 
-// CD-Text in the three encodings rippers write ends in the model and so in
+// CD-Text in the encodings rippers write ends in the model and so in
 // the record the new library is made with; a track without a title keeps
 // its default.
 TEST_F(Arrival, SheetCdTextInEachEncoding) {
@@ -115,6 +120,20 @@ TEST_F(Arrival, SheetCdTextInEachEncoding) {
          "cdrom: ./latin1.cue: 2 characters of the disc's texts that Shift-JIS lacks show as \"?\"\n"},
         {"sjis", {kKanjiSjis, "\x83\x65\x83\x58\x83\x67", {"", kKanjiSjis + "2"}},
          {kKanjiSjis, "\x83\x65\x83\x58\x83\x67", {"- - - MUSIC TRACK  1 - - -", kKanjiSjis + "2"}}, ""},
+        // Кино, Виктор Цой, Группа крови, Звезда по имени Солнце in CP1251.
+        {"cp1251",
+         {"\xca\xe8\xed\xee", "\xc2\xe8\xea\xf2\xee\xf0 \xd6\xee\xe9",
+          {"\xc3\xf0\xf3\xef\xef\xe0 \xea\xf0\xee\xe2\xe8",
+           "\xc7\xe2\xe5\xe7\xe4\xe0 \xef\xee \xe8\xec\xe5\xed\xe8 \xd1\xee\xeb\xed\xf6\xe5"}},
+         {"\x84K\x84y\x84~\x84\x80", "\x84" "B\x84y\x84{\x84\x84\x84\x80\x84\x82 \x84W\x84\x80\x84z",
+          {"\x84" "C\x84\x82\x84\x85\x84\x81\x84\x81\x84p \x84{\x84\x82\x84\x80\x84r\x84y",
+           "\x84H\x84r\x84u\x84x\x84t\x84p \x84\x81\x84\x80 \x84y\x84}\x84u\x84~\x84y \x84R\x84\x80\x84|\x84~\x84\x88\x84u"}},
+         ""},
+        // 七里香, 周杰伦, 我的地盘, 借口 in GBK: 伦 and 盘 are no Shift-JIS characters.
+        {"gbk",
+         {"\xc6\xdf\xc0\xef\xcf\xe3", "\xd6\xdc\xbd\xdc\xc2\xd7", {"\xce\xd2\xb5\xc4\xb5\xd8\xc5\xcc", "\xbd\xe8\xbf\xda"}},
+         {"\x8e\xb5\x97\xa2\x8d\x81", "\x8e\xfc\x9e^?", {"\x89\xe4\x93I\x92n?", "\x8e\xd8\x8c\xfb"}},
+         "cdrom: ./gbk.cue: 2 characters of the disc's texts that Shift-JIS lacks show as \"?\"\n"},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
@@ -187,14 +206,55 @@ TEST_F(Arrival, FolderTagsOnEachFormat) {
 }
 
 // Different artists and no album artist: the disc keeps its default artist,
-// and says why.
+// and says why. (No ALBUM tag: the folder's name is the title; file names
+// that are only numbers give no track titles.)
 TEST_F(Arrival, FolderOfDifferentArtists) {
     std::filesystem::create_directory("mix");
     ASSERT_TRUE(write_sound_file("mix/1.flac", {}, {{SF_STR_ARTIST, "One"}}));
     ASSERT_TRUE(write_sound_file("mix/2.flac", {}, {{SF_STR_ARTIST, "Two"}}));
     std::string said = arrive("mix");
-    EXPECT_EQ(model_texts(), (ModelTexts{"CD-TITLE", "CD-Artist", {"- - - MUSIC TRACK  1 - - -", "- - - MUSIC TRACK  2 - - -"}}));
+    EXPECT_EQ(model_texts(), (ModelTexts{"mix", "CD-Artist", {"- - - MUSIC TRACK  1 - - -", "- - - MUSIC TRACK  2 - - -"}}));
     EXPECT_NE(said.find("mix: the tracks name different artists and no album artist"), std::string::npos) << said;
+}
+
+// A folder without tags says what it is by its names: the folder's for the
+// disc, each file's, without its number and extension, for its track; a
+// tag wins where there is one.
+TEST_F(Arrival, NamesTitleAFolderWithoutTags) {
+    std::filesystem::create_directory("Night Drive");
+    for (const char* file : {"Night Drive/01 - Intro.flac", "Night Drive/02_first_light.flac",
+                             "Night Drive/1-06. Coda.flac", "Night Drive/04.flac"}) {
+        ASSERT_TRUE(write_sound_file(file, {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 4410, 0, 0}));
+    }
+    ASSERT_TRUE(write_sound_file("Night Drive/05 x.flac", {}, {{SF_STR_TITLE, "Tagged"}}));
+    std::string said = arrive("Night Drive");
+    EXPECT_EQ(model_texts(), (ModelTexts{"Night Drive", "CD-Artist",
+                                         {"Intro", "first light", "- - - MUSIC TRACK  3 - - -", "Tagged", "Coda"}}));
+    EXPECT_EQ(said, "");
+}
+
+TEST_F(Arrival, ASheetsNameIsNoTitle) {
+    arrive(make_silent_disc(".", "NamedSheet", 2, 750));
+    EXPECT_EQ(model_texts(), (ModelTexts{"CD-TITLE", "CD-Artist", {"- - - MUSIC TRACK  1 - - -", "- - - MUSIC TRACK  2 - - -"}}));
+}
+
+// A single FLAC with its sheet in a tag, as the drive's disc: the sheet's
+// CD-Text fills the record as a sheet's own file would.
+TEST_F(Arrival, ASheetInsideAFileGivesItsTexts) {
+    ASSERT_TRUE(write_sound_file("whole.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 150 * 588, 0, 0}));
+    {
+        TagLib::FileRef file("whole.flac");
+        TagLib::PropertyMap properties = file.file()->properties();
+        properties.replace("CUESHEET", TagLib::StringList(TagLib::String(
+                                           "TITLE \"Inside\"\nFILE \"x.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"A\"\n"
+                                           "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n")));
+        properties.replace("ARTIST", TagLib::StringList(TagLib::String("Band")));
+        file.file()->setProperties(properties);
+        ASSERT_TRUE(file.save());
+    }
+    std::string said = arrive("whole.flac");
+    EXPECT_EQ(model_texts(), (ModelTexts{"Inside", "Band", {"A", "- - - MUSIC TRACK  2 - - -"}}));
+    EXPECT_EQ(said, "");
 }
 
 // The LRC files beside a single-file image, by track number, become one
@@ -233,6 +293,50 @@ TEST_F(Arrival, LrcBesideEachFileOfAFolder) {
     std::string said = arrive("Rip");
     EXPECT_EQ(wrd_name(), "RIP");
     EXPECT_EQ(read_host_file("wrd/RIP.wrd"), "1\r\n# 2#\r\n 0: 4:00= 1\r\nb\r\n 0: 6:00= 1\r\n");
+    EXPECT_EQ(said, "");
+}
+
+// Lyrics inside the files become the disc's as an LRC beside them does: a
+// LYRICS comment, an MP3's USLT or SYLT frame; the LRC file beside a track
+// wins over its tag; lyrics without stamps are no LRC.
+TEST_F(Arrival, LrcInsideTheFiles) {
+    std::filesystem::create_directory("Tagged");
+    const SoundFileSpec flac{SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100 * 3};
+    const SoundFileSpec mp3{SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, 44100 * 3, 1000};
+    for (const char* name : {"Tagged/01 a.flac", "Tagged/02 b.flac", "Tagged/05 e.flac"}) {
+        ASSERT_TRUE(write_sound_file(name, flac));
+    }
+    for (const char* name : {"Tagged/03 c.mp3", "Tagged/04 d.mp3"}) ASSERT_TRUE(write_sound_file(name, mp3));
+    auto tag = [](const char* path, const char* key, const std::string& value) {
+        TagLib::FileRef file(path);
+        TagLib::PropertyMap properties = file.file()->properties();
+        properties.replace(key, TagLib::StringList(TagLib::String(value, TagLib::String::UTF8)));
+        file.file()->setProperties(properties);
+        ASSERT_TRUE(file.save()) << path;
+    };
+    tag("Tagged/01 a.flac", "LYRICS", "[00:01.00]a\n");
+    tag("Tagged/02 b.flac", "UNSYNCEDLYRICS", "[00:01.00]tag\n");
+    write_host_file("Tagged/02 b.lrc", "[00:02.00]beside\n");
+    tag("Tagged/03 c.mp3", "LYRICS", "[00:01.00]c\n");
+    {
+        TagLib::MPEG::File file("Tagged/04 d.mp3");
+        auto* sylt = new TagLib::ID3v2::SynchronizedLyricsFrame(TagLib::String::UTF8);
+        sylt->setTimestampFormat(TagLib::ID3v2::SynchronizedLyricsFrame::AbsoluteMilliseconds);
+        TagLib::ID3v2::SynchronizedLyricsFrame::SynchedTextList lines;
+        lines.append({1000, "d"});
+        sylt->setSynchedText(lines);
+        file.ID3v2Tag(true)->addFrame(sylt);
+        ASSERT_TRUE(file.save());
+    }
+    tag("Tagged/05 e.flac", "LYRICS", "words without a time\n");
+    std::string said = arrive("Tagged");
+    EXPECT_EQ(wrd_name(), "TAGGED");
+    // Tracks of 3 s: each line stamped with its disc position.
+    EXPECT_EQ(read_host_file("wrd/TAGGED.wrd"), "7\r\n# 1#\r\n 0: 1:00= 1\r\na\r\n 0: 3:00= 1\r\n\r\n"
+                                                "# 2#\r\n 0: 5:00= 1\r\nbeside\r\n 0: 6:00= 1\r\n\r\n"
+                                                "# 3#\r\n 0: 7:00= 1\r\nc\r\n 0: 9:00= 1\r\n\r\n"
+                                                "# 4#\r\n 0:10:00= 1\r\nd\r\n 0:12:00= 1\r\n")
+        << read_host_file("wrd/TAGGED.wrd");
     EXPECT_EQ(said, "");
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "desktop/file_commit_testing.h"
 #include "library/wrd.h"
 #include "library_disc.h"
 #include "player/cdlist.h"
@@ -357,4 +359,75 @@ TEST(LibraryFields, PlussFillsAndCutsOnACharacterBoundaryConvWritesTwoDigits) {
         conv(text, n.n);
         EXPECT_STREQ(text, n.digits) << n.n;
     }
+}
+
+namespace {
+
+// A save with every step the disk takes refused with `error`: what it said.
+std::string save_refused(int error) {
+    static int refusal;
+    refusal = error;
+    set_disk_step_hook([](const char*) {
+        errno = refusal;
+        return false;
+    });
+    testing::internal::CaptureStderr();
+    CDLFILE_Read(1);
+    set_disk_step_hook(nullptr);
+    return testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
+// A save the disk refuses says so, keeps the disc's texts for the lookups of
+// the run, and the next save that succeeds writes them.
+TEST_F(Library, ASaveThatFailsIsSaidKeptAndWrittenByTheNextSave) {
+    insert(first(3));
+    write_host_file("tond.cdl", Record{"Other", {{9, 9}}}.text(true));
+    const std::string before = read_host_file("tond.cdl");
+    char title[] = "Edited";
+    CDL_SetTitle(title);
+    const std::string said = save_refused(ENOSPC);
+    EXPECT_NE(said.find("tond.cdl could not be saved (No space left on device); the edit is kept"), std::string::npos)
+        << said;
+    EXPECT_EQ(read_host_file("tond.cdl"), before);
+    EXPECT_EQ(library_unsaved_records(), 1);
+
+    // The disc comes again: its texts are the edit's, not the library's.
+    CDL_Set();
+    CDLFILE_Read(0);
+    EXPECT_EQ(model_title(), "Edited");
+
+    CDLFILE_Read(1);
+    EXPECT_EQ(library_unsaved_records(), 0);
+    Record edited = default_record(first(3));
+    edited.title = "Edited";
+    EXPECT_EQ(read_host_file("tond.cdl"), before + edited.text(true));
+}
+
+// Records the saves could not write go into the library in place of their
+// discs' old records, whichever disc the next save is for.
+TEST_F(Library, AnUnsavedRecordTakesItsDiscsPlaceAtTheNextSave) {
+    insert(first(3));
+    Record mine = default_record(first(3));
+    mine.title = "Old";
+    const std::string other = Record{"Other", {{9, 9}}}.text(true);
+    write_host_file("tond.cdl", mine.text(true) + other);
+    CDLFILE_Read(0);
+    char title[] = "Edited";
+    CDL_SetTitle(title);
+    save_refused(EIO);
+    EXPECT_EQ(library_unsaved_records(), 1);
+    // Another disc's save: the model now holds a disc of one track of 9'09.
+    CDL_Set();
+    CDL_List.highest = 1;
+    CDL_List.leadout = CDL_List.track[1].start + (9 * 60 + 9) * kFramesPerSecond;
+    char other_title[] = "Other edited";
+    CDL_SetTitle(other_title);
+    CDLFILE_Read(1);
+    EXPECT_EQ(library_unsaved_records(), 0);
+    mine.title = "Edited";
+    Record other_edited = default_record({{9, 9}});
+    other_edited.title = "Other edited";
+    EXPECT_EQ(read_host_file("tond.cdl"), mine.text(true) + other_edited.text(true));
 }

@@ -5,6 +5,7 @@
 #include "media/cue_sheet.h"
 
 #include <gtest/gtest.h>
+#include <libcue.h>
 
 #include <string>
 #include <utility>
@@ -157,6 +158,93 @@ TEST(RippersSheets, FaultsNameTheSheetTheLineAndTheReason) {
         EXPECT_EQ(starts_of(read.layout.toc), c.starts) << c.name;
         EXPECT_EQ(read.layout.toc.leadout, c.leadout) << c.name;
     }
+}
+
+struct MalformedCase {
+    const char* line;        // put where track 2's lines begin
+    bool keeps_track_index;  // track 2's INDEX 01 follows it
+    std::string said;        // after "disc.cue:5: "
+    std::vector<int32_t> starts;
+    int said_line = 5;
+};
+
+// Every line out of a sheet's form is read without a fault, and said in one
+// line: where it is, why, and what became of the line or the disc.
+TEST(RippersSheets, EachMalformedLineIsSaidOnceWithWhatBecameOfIt) {
+    const std::string no_time = " is no time MM:SS:FF (seconds below 60, frames below 75)";
+    const std::vector<MalformedCase> cases = {
+        // Quotes.
+        {"FILE \"02.wav", true, "FILE: the quote around the name is not closed; the disc ends after track 1", {0}},
+        {"FILE '02.wav WAVE", true, "FILE: the quote around the name is not closed; the disc ends after track 1", {0}},
+        {"FILE \"02.wav\\\" WAVE", true, "FILE: the quote around the name is not closed; the disc ends after track 1",
+         {0}},
+        {"TITLE \"Side B", true, "TITLE: the quote is not closed; the text runs to the line's end", {0, 375}},
+        {"PERFORMER \"Someone", true, "PERFORMER: the quote is not closed; the text runs to the line's end",
+         {0, 375}},
+        {"REM COMMENT \"ripped", true, "REM: a quote that is not closed; the line is ignored", {0, 375}},
+        {"FLAGS \"DCP", true, "a quote that is not closed; the line is ignored", {0, 375}},
+        {"\"", true, "a quote that is not closed; the line is ignored", {0, 375}},
+        // FILE.
+        {"FILE", true, "FILE without a file name; the disc ends after track 1", {0}},
+        {"FILE \"\" WAVE", true, "FILE with an empty name; the disc ends after track 1", {0}},
+        {"FILE \"01.wav\"", true, "FILE without its type; it is read as a sound file", {0, 1000}},
+        {"FILE 01.wav NOISE", true, "FILE of the unknown type NOISE; it is read as a sound file", {0, 1000}},
+        {"FILE \"01.wav\" WAVE extra", true, "FILE: words after its type; they are ignored", {0, 1000}},
+        // TITLE and its kin.
+        {"TITLE", true, "TITLE without its text; the line is ignored", {0, 375}},
+        {"SONGWRITER", true, "SONGWRITER without its text; the line is ignored", {0, 375}},
+        {"TITLE Side B", true, "TITLE: a text of several words without quotes; it is read whole", {0, 375}},
+        {"TITLE \"Side\" B", true, "TITLE: words after the quoted text; they are ignored", {0, 375}},
+        // REM.
+        {"REM GENRE", true, "REM GENRE without its value; the line is ignored", {0, 375}},
+        {"REM DATE", true, "REM DATE without its value; the line is ignored", {0, 375}},
+        // INDEX, as track 2's only INDEX 01: the disc ends before track 2.
+        {"INDEX", false, "INDEX without a number from 00 to 99; the disc ends after track 1", {0}},
+        {"INDEX 01", false, "INDEX 01 without its time; the disc ends after track 1", {0}},
+        {"INDEX x1 00:05:00", false, "INDEX without a number from 00 to 99; the disc ends after track 1", {0}},
+        {"INDEX 100 00:05:00", false, "INDEX without a number from 00 to 99; the disc ends after track 1", {0}},
+        {"INDEX 01 00:61:00", false, "INDEX 01: 00:61:00" + no_time + "; the disc ends after track 1", {0}},
+        {"INDEX 01 00:05:75", false, "INDEX 01: 00:05:75" + no_time + "; the disc ends after track 1", {0}},
+        {"INDEX 01 -1:00:00", false, "INDEX 01: -1:00:00" + no_time + "; the disc ends after track 1", {0}},
+        {"INDEX 01 99999999999:00:00", false,
+         "INDEX 01: 99999999999:00:00" + no_time + "; the disc ends after track 1", {0}},
+        {"INDEX 01 00:05", false, "INDEX 01: 00:05" + no_time + "; the disc ends after track 1", {0}},
+        {"INDEX 01 00:05:00 00:06:00", false, "INDEX: words after its time; they are ignored", {0, 375}},
+        // INDEX beside a good INDEX 01: passed over.
+        {"INDEX 00 00:61:00", true, "INDEX 00: 00:61:00" + no_time + "; the line is ignored", {0, 375}},
+        {"INDEX 01 00:06:00", true, "INDEX 01 a second time in its track; the line is ignored", {0, 450}, 6},
+        // Neighbours whose faults cost the next line in libcue.
+        {"PREGAP", true, "PREGAP without a time MM:SS:FF; the line is ignored", {0, 375}},
+        {"TRACK", true, "TRACK without a number from 1 to 99; the disc ends after track 1", {0}},
+        {"TRACK 03", true, "TRACK 03 without a known mode; the disc ends after track 1", {0}},
+    };
+    for (const MalformedCase& c : cases) {
+        ScratchDir dir;
+        write_waves({{"01.wav", 1000, 0}});
+        std::string sheet = kTrack1 + "  TRACK 02 AUDIO\n" + c.line + "\n";
+        if (c.keeps_track_index) sheet += "    INDEX 01 00:05:00\n";
+        write_host_file("disc.cue", sheet);
+        CueReadResult read;
+        ASSERT_NO_THROW(read = read_cue_sheet("disc.cue")) << c.line;
+        EXPECT_EQ(join(read.problems), "disc.cue:" + std::to_string(c.said_line) + ": " + c.said + "\n") << c.line;
+        EXPECT_EQ(starts_of(read.layout.toc), c.starts) << c.line;
+        // libcue is given the sheet as read: it takes it (or nothing, when
+        // the disc ended before track 1).
+        Cd* cd = nullptr;
+        ASSERT_NO_THROW(cd = parse_cue_bytes(sheet)) << c.line;
+        EXPECT_NE(cd, nullptr) << c.line;
+        if (cd != nullptr) cd_delete(cd);
+    }
+}
+
+// A fault before the first track leaves nothing to play, and says only that.
+TEST(RippersSheets, AMalformedFileLineBeforeTheFirstTrackLeavesTheDriveEmpty) {
+    ScratchDir dir;
+    write_waves({{"01.wav", 1000, 0}});
+    write_host_file("disc.cue", "FILE \"01.wav\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    CueReadResult read = read_cue_sheet("disc.cue");
+    EXPECT_EQ(join(read.problems), "disc.cue:1: FILE: the quote around the name is not closed; the drive stays empty\n");
+    EXPECT_TRUE(read.layout.toc.tracks.empty());
 }
 
 }  // namespace

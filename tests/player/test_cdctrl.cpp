@@ -354,8 +354,8 @@ TEST_F(ControlPanel, PlayingRedrawsOnlyTheFieldsThatChanged) {
 
 // A command as a media key or the bus gives it, taken by the next call of
 // the interval function.
-void remote(MediaCommand command, int32_t seek_to = 0) {
-    media_remote_push({.command = command, .seek_to = seek_to});
+void remote(MediaCommand command, int32_t frames = 0, int track = 0, int value = 0) {
+    media_remote_push({.command = command, .frames = frames, .track = track, .value = value});
     IntCD();
 }
 
@@ -365,7 +365,7 @@ TEST_F(ControlPanel, RemoteCommandsActAsTheirButtons) {
         const char* what;
         Before before;
         MediaCommand command;
-        int32_t seek_to;
+        int32_t frames;
         int want_at;  // where the drive plays after the command: -1 stopped, -2 plays on where it was
     } cases[] = {
         {"play/pause while playing pauses", Before::playing, MediaCommand::play_pause, 0, -1},
@@ -378,8 +378,6 @@ TEST_F(ControlPanel, RemoteCommandsActAsTheirButtons) {
         {"stop", Before::playing, MediaCommand::stop, 0, -1},
         {"next", Before::playing, MediaCommand::next, 0, 4 * kTrackSectors},
         {"previous, 1 s in", Before::playing, MediaCommand::previous, 0, 2 * kTrackSectors},
-        {"seek", Before::playing, MediaCommand::seek, 5 * kTrackSectors + 750, 5 * kTrackSectors + 750},
-        {"seek while stopped", Before::stopped, MediaCommand::seek, 750, 750},
     };
     start();
     poll_after(100'000);
@@ -391,8 +389,75 @@ TEST_F(ControlPanel, RemoteCommandsActAsTheirButtons) {
         if (c.before == Before::stopped) Pushstop(0, 2);
         poll_after(100'000);
         const int before = playing_at();
-        remote(c.command, c.seek_to);
+        remote(c.command, c.frames);
         EXPECT_EQ(playing_at(), c.want_at == -2 ? before : c.want_at);
+    }
+}
+
+// Seeks act from the head the poll has just read, never from one seen
+// earlier; a paused play stays paused at the new place; a place outside
+// the track shown is no place.
+TEST_F(ControlPanel, RemoteSeeksActFromTheHeadJustPolled) {
+    enum class Before { playing, paused, stopped };
+    constexpr int kTrack4 = 3 * kTrackSectors;
+    constexpr int kPlaysOn = -2;
+    const struct {
+        const char* what;
+        Before before;
+        MediaCommand command;
+        int32_t frames;
+        int track;
+        int want_head;  // where the head is after the command (kPlaysOn: where the play took it)
+        bool want_playing;
+    } cases[] = {
+        {"10 s on", Before::playing, MediaCommand::seek_by, 750, 0, kTrack4 + 75 + 8 + 750, true},
+        {"10 s back, 1 s in: the track's start", Before::playing, MediaCommand::seek_by, -750, 0, kTrack4, true},
+        {"past the track's end: the next track", Before::playing, MediaCommand::seek_by, kTrackSectors, 0,
+         kTrack4 + kTrackSectors, true},
+        {"10 s on while paused stays paused", Before::paused, MediaCommand::seek_by, 750, 0, kTrack4 + 75 + 750,
+         false},
+        {"10 s on while stopped plays from the track's start", Before::stopped, MediaCommand::seek_by, 750, 0,
+         kTrack4 + 750, true},
+        {"20 s into the track", Before::playing, MediaCommand::set_position, 1500, 4, kTrack4 + 1500, true},
+        {"20 s into it while paused stays paused", Before::paused, MediaCommand::set_position, 1500, 4,
+         kTrack4 + 1500, false},
+        {"a place in another track", Before::playing, MediaCommand::set_position, 1500, 3, kPlaysOn, true},
+        {"a place past the track's end", Before::playing, MediaCommand::set_position, kTrackSectors + 1, 4, kPlaysOn,
+         true},
+    };
+    start();
+    poll_after(100'000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Track 4, one second in, and a poll 0.1 s later.
+        listen_from(kTrack4, 1);
+        if (c.before == Before::paused) Pushpluse(0, 2);
+        if (c.before == Before::stopped) Pushstop(0, 2);
+        poll_after(100'000);
+        const int before = cdrom_head();
+        remote(c.command, c.frames, c.track);
+        EXPECT_EQ(cdrom_playing(), c.want_playing);
+        EXPECT_NEAR(cdrom_head(), c.want_head == kPlaysOn ? before : c.want_head, 1);
+        if (c.before != Before::paused) continue;
+        Pushpluse(0, 2);
+        EXPECT_EQ(playing_at(), c.want_head) << "the pause button resumes from the new place";
+    }
+}
+
+// The repeat mode set from the remote is the loop button pressed until it
+// shows the mode, its icon with it.
+TEST_F(ControlPanel, RemoteRepeatModePressesTheLoopButtonToIt) {
+    start();
+    poll_after(100'000);
+    const struct {
+        int mode;
+        const IconTable* icon;
+    } steps[] = {{kLoopDisc, &loop_icon2}, {kLoopTrack, &loop_icon1}, {kLoopTrack, &loop_icon1},
+                 {kLoopNone, &loop_icon0}, {7, &loop_icon0}};
+    for (const auto& step : steps) {
+        remote(MediaCommand::loop, 0, 0, step.mode);
+        EXPECT_EQ(CDL_GetLoopMode(), step.mode == 7 ? kLoopNone : step.mode) << step.mode;
+        EXPECT_EQ(obj[ID_ctrl_loop_icon].uni, step.icon->data()) << step.mode;
     }
 }
 

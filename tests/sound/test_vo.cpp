@@ -143,4 +143,30 @@ TEST(MixerVolume, MovingTheSliderWritesBothChannelsAndRecoloursTheIndicator) {
     }
 }
 
+// The desktop's volume is the slider's step: set, the slider moves there and
+// writes the mixer as a drag does; read, it is where the slider stands.
+TEST(MixerVolume, TheRemoteVolumeIsTheSlidersStepBothWays) {
+    boot();
+    EXPECT_EQ(SBcLevel(), -1) << "no control before it is built";
+    SBcSetLevel(10);  // and nothing to move
+    SBcInit();
+    const struct {
+        int set;
+        int position;  // where the slider stands then
+        int level;     // the card's level, 0 to 31
+    } cases[] = {{16, 15, 16}, {31, 0, 31}, {0, 31, 0}, {40, 0, 31}, {-3, 31, 0}};
+    for (const auto& c : cases) {
+        SBcSetLevel(c.set);
+        EXPECT_EQ(slider_position(), c.position) << c.set;
+        int left = -1, right = -1;
+        sb16_cd_volume(&left, &right);
+        EXPECT_EQ(left, c.level) << c.set;
+        EXPECT_EQ(right, c.level) << c.set;
+        EXPECT_EQ(SBcLevel(), c.level) << c.set;
+    }
+    GUI_SetPara(ID_SBvol_scr, 20, 32, 1, -1);  // dragged by the user
+    GUI_ExeFunc(ID_SBvol_scr);
+    EXPECT_EQ(SBcLevel(), 11);
+}
+
 }  // namespace
