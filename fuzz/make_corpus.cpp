@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "library/picture_files.h"
+#include "lookup_answers.h"
 #include "scratch_dir.h"
 #include "sound_files.h"
 #include "test_discs.h"
@@ -294,6 +295,39 @@ Seeds lrc_seeds() {
             {"cp932", "[00:01.00]\x8a\xbf\x8e\x9a\n"}};
 }
 
+Seeds musicbrainz_seeds() {
+    AnswerRelease release;
+    release.disc_id = "lwHl8fGzJyLXQR33ug60E8jhf4k-";
+    release.tracks = {"One", "Two", "Three"};
+    AnswerRelease japanese = release;
+    japanese.country = "JP";
+    japanese.title = "\xe6\xbc\xa2\xe5\xad\x97";
+    japanese.credit = {{"A", " feat. "}, {"B", ""}};
+    AnswerRelease other = release;
+    other.disc_id = "someOtherDisc";
+    const std::string good = musicbrainz_answer(release.disc_id, {other, release, japanese});
+    return {{"releases", good},
+            {"cut", good.substr(0, good.size() / 2)},
+            {"not-found", "{\"error\":\"Not Found\",\"help\":\"For usage, please see: https://musicbrainz.org/development/mmd\"}"},
+            {"wrong-types", "{\"releases\":[{\"title\":5,\"media\":[{\"discs\":[{\"id\":\"lwHl8fGzJyLXQR33ug60E8jhf4k-\"}],"
+                            "\"tracks\":[{\"position\":99999999999},{\"position\":-3,\"title\":\"x\"},7]}]}]}"}};
+}
+
+Seeds cddb_seeds() {
+    return {{"query-one", "200 rock 1a02a603 Mira Solen / Night Harbour\r\n"},
+            {"query-list", "210 Found exact matches, list follows (until terminating `.')\r\nrock 1a02a603 A / B\r\nmisc 1a02a604 C\r\n.\r\n"},
+            {"query-inexact", "211 Found inexact matches\r\nrock 1a02a603 A / B\r\n.\r\n"},
+            {"entry", cddb_read_reply("rock", "1a02a603", "Mira Solen / Night Harbour", "2003", {"One", "Two", "Three"})},
+            {"entry-latin1", cddb_read_reply("misc", "1", "Caf\xe9", "", {"x", "y"}) + "TTITLE98=last\r\nTTITLE99=beyond\r\n"},
+            {"no-entry", "401 No such CD entry in database.\r\n"}};
+}
+
+Seeds lrclib_seeds() {
+    return {{"synced", lrclib_answer("One", "A", "B", 200, "[00:01.00]la\n[00:02.00]lo")},
+            {"instrumental", "{\"instrumental\":true,\"syncedLyrics\":null,\"plainLyrics\":null}"},
+            {"not-found", "{\"code\":404,\"name\":\"TrackNotFound\",\"message\":\"Failed to find specified track\"}"}};
+}
+
 void write_seeds(const std::filesystem::path& corpus, const std::string& name, const Seeds& seeds) {
     const std::filesystem::path folder = corpus / name;
     std::filesystem::create_directories(folder);
@@ -313,7 +347,8 @@ int main(int argc, char** argv) {
         {"wl", wl_seeds()},           {"bmp", bmp_seeds()},           {"cdlfile", cdlfile_seeds()},
         {"wrd", wrd_seeds()},         {"cue", cue_seeds()},           {"script", script_seeds()},
         {"lyrstamp", lyrstamp_seeds()}, {"lrc", lrc_seeds()},       {"album", album_seeds()},
-        {"blaster", blaster_seeds()}, {"rips", rips_seeds()}};
+        {"blaster", blaster_seeds()}, {"rips", rips_seeds()},
+        {"musicbrainz", musicbrainz_seeds()}, {"cddb", cddb_seeds()}, {"lrclib", lrclib_seeds()}};
     for (const auto& [name, seeds] : all) write_seeds(corpus, name, seeds);
     return 0;
 }

@@ -30,6 +30,12 @@ libasound2-dev
 libpng-dev
 libsystemd-dev
 unifont
+libcurl4-openssl-dev
+ca-certificates
+nlohmann-json3-dev
+libdiscid-dev
+libturbojpeg0-dev
+libimagequant-dev
 "
 
 # To run the tests, including the sanitizer and fuzz builds: the default

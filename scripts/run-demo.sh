@@ -25,4 +25,6 @@ HINT
 fi
 $check_only && exit 0
 cd "$build/demo"
-VELCORA_CD="$PWD/disc" exec ../velcora
+# The demo's discs are made by its generator: no service on the network
+# knows them, so they are not looked up (unless VELCORA_LOOKUP says so).
+VELCORA_LOOKUP="${VELCORA_LOOKUP:-off}" VELCORA_CD="$PWD/disc" exec ../velcora

@@ -10,6 +10,7 @@
 #include "base/kwait.h"
 #include "base/tok.h"
 #include "cd/cdplay.h"
+#include "desktop/lookup.h"
 #include "gui/gui.h"
 #include "gui/kanji.h"
 #include "gui/mopat.h"
@@ -130,6 +131,8 @@ int velcora() {
     in_event_loop = true;
     GUI_Main();
     in_event_loop = false;
+    // Whatever a look-up's server is doing, the program ends now.
+    lookup_stop();
     if (sb_switched_on()) ksb_end();
     if (!closing_at_once) velcoraend();
     MouseUnInit();

@@ -66,3 +66,12 @@ std::string latin1_to_utf8(const std::string& bytes) {
     }
     return utf8;
 }
+
+bool has_control_characters(const std::string& utf8) {
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) return true;
+    }
+    return false;
+}

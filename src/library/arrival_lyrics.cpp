@@ -17,12 +17,12 @@ namespace {
 constexpr size_t kNameBytes = 6;  // the editor's limit for the lyrics name
 constexpr int kDataTrack = 0x40;
 
-// The lyrics of every audio track that has an LRC file with stamped lines.
-std::vector<TrackLyrics> lyrics_of_tracks() {
+// The lyrics of every audio track that has an LRC text with stamped lines.
+std::vector<TrackLyrics> lyrics_of_tracks(const std::map<int, LrcFile>& lrc_files) {
     int lowest, highest;
     CDL_GetDisk(&lowest, &highest);
     std::vector<TrackLyrics> tracks;
-    for (const auto& [t, lrc] : drive_disc_lyrics()) {
+    for (const auto& [t, lrc] : lrc_files) {
         if (t < lowest || t > highest || (CDL_List.track[t].control & kDataTrack)) continue;
         int lacking = 0;
         std::vector<LrcLine> lines = lrc_parse(lrc.bytes, &lacking);
@@ -89,9 +89,11 @@ std::string candidate(const std::string& stem, int n) {
 
 }  // namespace
 
-void take_arrival_lyrics() {
-    const std::vector<TrackLyrics> tracks = lyrics_of_tracks();
-    if (tracks.empty()) return;
+void take_arrival_lyrics() { take_lyrics_of_tracks(drive_disc_lyrics()); }
+
+bool take_lyrics_of_tracks(const std::map<int, LrcFile>& lrc_files) {
+    const std::vector<TrackLyrics> tracks = lyrics_of_tracks(lrc_files);
+    if (tracks.empty()) return false;
     const std::string text = wrd_text(tracks);
     if (!dos_exists("wrd")) dos_mkdir("wrd");
     const std::string stem = name_stem();
@@ -101,9 +103,10 @@ void take_arrival_lyrics() {
         bool same = dos_exists(path.c_str()) && text_in(path) == text;
         if (same || (!dos_exists(path.c_str()) && write_text(path, text))) {
             CDL_SetWrdfile(name.data());
-            return;
+            return true;
         }
         if (!dos_exists(path.c_str())) break;  // it could not be written: no other name will be
     }
     std::fprintf(stderr, "lyrics: no lyrics file could be written in wrd; the disc has no lyrics\n");
+    return false;
 }

@@ -10,6 +10,7 @@
 
 #include "base/main_window.h"
 #include "base/tok.h"
+#include "library/arrival_lookup.h"
 #include "library/arrival_lyrics.h"
 #include "library/dos_lines.h"
 #include "desktop/file_commit.h"
@@ -404,8 +405,9 @@ bool create_library() {
 }
 
 // A disc the library does not know takes the lyrics of the LRC files beside
-// it before a new library is made with its record. Unsaved records come
-// after the library's own, so their texts win.
+// it before a new library is made with its record, and is looked up on the
+// network once its defaults record is in place. Unsaved records come after
+// the library's own, so their texts win.
 void look_up() {
     FILE* library = dos_fopen(kLibrary, "rb");
     bool known = false;
@@ -434,6 +436,8 @@ void look_up() {
         std::fprintf(stderr, "%s: %s cannot be made here (%s); the library is not kept\n",
                      program_invocation_short_name, kLibrary, std::strerror(errno));
     }
+    if (!known && disc_was_read()) arrival_lookup_ask();
+    else arrival_lookup_forget();
     Wrdload();
 }
 

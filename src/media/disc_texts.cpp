@@ -1,19 +1,11 @@
 #include "media/disc_texts.h"
 
+#include "base/text_encoding.h"
+
 
 namespace {
 
 constexpr const char* kBlanks = " \t\r\n";
-
-// C0 controls, DEL, and the C1 controls (U+0080 to U+009F, C2 80 to C2 9F).
-bool has_control(const std::string& utf8) {
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x20 || c == 0x7F) return true;
-        if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) return true;
-    }
-    return false;
-}
 
 class Converter {
 public:
@@ -29,7 +21,7 @@ public:
         size_t begin = text.find_first_not_of(kBlanks);
         if (begin == std::string::npos) return {};
         text = text.substr(begin, text.find_last_not_of(kBlanks) - begin + 1);
-        if (has_control(text)) {
+        if (has_control_characters(text)) {
             problems_->push_back(name_ + ": " + what + " holds control characters, no text; it is left out");
             return {};
         }

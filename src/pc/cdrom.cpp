@@ -18,6 +18,7 @@
 #include "media/disc_folder.h"
 #include "media/deemphasis.h"
 #include "media/disc_image.h"
+#include "media/disc_text_sources.h"
 #include "media/embedded_sheet.h"
 #include "media/disc_texts.h"
 #include "media/lyrics_in_tags.h"
@@ -257,6 +258,23 @@ DiscTexts drive_disc_texts() {
     DiscTexts texts = disc_texts_in_sjis(disc->texts(), name, utf8_to_sjis, &problems);
     for (const std::string& problem : problems) report(problem);
     return texts;
+}
+
+DiscTexts drive_disc_texts_looked_up(const DiscTexts& utf8, const std::string& source) {
+    DiscTexts offered = utf8;
+    offered.title_source = offered.performer_source = TextSource::lookup;
+    for (const auto& [t, title] : offered.track_titles) offered.track_title_sources[t] = TextSource::lookup;
+    const DiscTexts joined = with_stronger_texts(cdrom_toc() != nullptr ? disc->texts() : DiscTexts{}, offered);
+    DiscTexts taken;
+    if (joined.title_source == TextSource::lookup) taken.title = joined.title;
+    if (joined.performer_source == TextSource::lookup) taken.performer = joined.performer;
+    for (const auto& [t, title] : joined.track_titles) {
+        if (track_title_source(joined, t) == TextSource::lookup) taken.track_titles[t] = title;
+    }
+    std::vector<std::string> problems;
+    DiscTexts sjis = disc_texts_in_sjis(taken, source, utf8_to_sjis, &problems);
+    for (const std::string& problem : problems) std::fprintf(stderr, "look-up: %s\n", problem.c_str());
+    return sjis;
 }
 
 std::map<int, LrcFile> drive_disc_lyrics() {

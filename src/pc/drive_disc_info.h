@@ -15,6 +15,12 @@
 // stderr for each text left out or cut and one counting the characters
 // shown as "?".
 DiscTexts drive_disc_texts();
+// A look-up's texts of the disc (UTF-8, from the service `source`) as they
+// enter beside the disc's own: of its title, performer and track titles
+// those that replace the disc's (a default or a name of a file or folder;
+// never CD-Text or tags), in Shift-JIS as disc_texts_in_sjis makes them,
+// with a line on stderr for each text left out and one counting the "?".
+DiscTexts drive_disc_texts_looked_up(const DiscTexts& utf8, const std::string& source);
 // The LRC file beside each track's file (lrc_beside.h), with a line on
 // stderr for each one passed over, else the LRC lyrics in the tags of the
 // track's file (lyrics_in_tags.h).

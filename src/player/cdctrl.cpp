@@ -8,6 +8,7 @@
 #include "cd/cdplay.h"
 #include "gui/gui.h"
 #include "gui/icons.h"
+#include "library/arrival_lookup.h"
 #include "library/cdlfile.h"
 #include "library/cdt.h"
 #include "library/list.h"
@@ -396,6 +397,7 @@ void IntCD() {
             CD_TitleUnShow();
             wrdunshow();
             ProgUnShow2();
+            arrival_lookup_forget();
             wl(1);
             ColorDark();
         }
@@ -403,6 +405,7 @@ void IntCD() {
         TrackSelect = kNoDisc;
     }
 
+    if (cdready == 0) arrival_lookup_poll();
     if (playing()) {
         CDL_Event();
         wrdshow(0);

@@ -97,6 +97,16 @@ public:
         }
         return values;
     }
+    // The Seeked signals once `count` of them were heard, or what was heard
+    // in 5 s: a loaded machine may deliver a signal after the test looks.
+    std::vector<long long> seeked_when(size_t count) const {
+        std::vector<long long> values = seeked();
+        for (auto until = std::chrono::steady_clock::now() + 5s;
+             values.size() < count && std::chrono::steady_clock::now() < until; values = seeked()) {
+            std::this_thread::sleep_for(20ms);
+        }
+        return values;
+    }
     // How many PropertiesChanged signals named `property`.
     int changes_of(const std::string& property) const {
         const std::string text = read_host_file(file_);
@@ -283,7 +293,7 @@ TEST_F(MediaControls, EveryPropertyAMediaWidgetReadsAndSets) {
     std::this_thread::sleep_for(1500ms);
     playerctl("position 0+");
     std::this_thread::sleep_for(1500ms);
-    const std::vector<long long> seeked = monitor.seeked();
+    const std::vector<long long> seeked = monitor.seeked_when(2);
     ASSERT_EQ(seeked.size(), 2u) << read_host_file(folder_.path() / "signals.txt");
     EXPECT_NEAR(double(seeked[0]), first_target * 1e6, 1e6);
     EXPECT_LT(seeked[1], 1e6) << "the next track's start";
@@ -299,7 +309,7 @@ TEST_F(MediaControls, EveryPropertyAMediaWidgetReadsAndSets) {
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(playerctl("status"), "Paused");
     EXPECT_NEAR(position(), target + 2.0, 0.05);
-    EXPECT_EQ(monitor.seeked().size(), 4u);
+    EXPECT_EQ(monitor.seeked_when(4).size(), 4u);
 
     expect_quit_ends(player);
 }

@@ -62,9 +62,10 @@ const std::set<std::string> kPcPublic = {
     "pc/dma.h",     "pc/dosfs.h",      "pc/dosv.h",   "pc/dpmi.h",  "pc/drive_disc_info.h",
     "pc/grx.h",     "pc/machine.h",    "pc/meter_rest.h", "pc/mscdex.h", "pc/pic.h", "pc/sb16.h",
 };
-// What the system may include of the desktop: the remote control and the
-// durable save. The library folder (home.h) is the composition root's.
-const std::set<std::string> kDesktopFaces = {"desktop/file_commit.h", "desktop/media_remote.h"};
+// What the system may include of the desktop: the remote control, the
+// durable save and the look-up of new discs. The library folder (home.h) is
+// the composition root's.
+const std::set<std::string> kDesktopFaces = {"desktop/file_commit.h", "desktop/lookup.h", "desktop/media_remote.h"};
 // What the PC and the desktop may include of the host: its backend face and
 // the services behind it, not the window's, the events' or the frame's insides.
 const std::set<std::string> kHostFaces = {
