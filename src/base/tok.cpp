@@ -1,7 +1,6 @@
 #include "base/tok.h"
 
 #include <cstring>
-#include <string>
 
 #include "pc/bios.h"
 #include "pc/dosfs.h"
@@ -55,11 +54,16 @@ void TokSetup(char* line) {
 }
 
 int TokGet(const char* name, char* dst) {
-    std::string wanted = name;
-    touppers(wanted.data());
+    // A name longer than a key's field matches no entry. Read at every pass
+    // of the event loop (the level meter's switch): no allocation here.
+    char wanted[kTokFieldBytes];
+    const size_t length = strnlen(name, kTokFieldBytes);
+    if (length == kTokFieldBytes) return maxtokpal;
+    std::memcpy(wanted, name, length + 1);
+    touppers(wanted);
     // Every entry is looked at, so the last occurrence of a key wins.
     for (int32_t i = 0; i < maxtokpal; ++i) {
-        if (wanted == tokpal[i].key) std::memcpy(dst, tokpal[i].value, std::strlen(tokpal[i].value) + 1);
+        if (std::strcmp(wanted, tokpal[i].key) == 0) std::memcpy(dst, tokpal[i].value, std::strlen(tokpal[i].value) + 1);
     }
     return maxtokpal;
 }
@@ -89,7 +93,8 @@ int kfgets(char* buffer, FILE* file) {
 }
 
 void touppers(char* text) {
-    for (size_t i = 0; i < std::strlen(text);) {
+    const size_t length = std::strlen(text);
+    for (size_t i = 0; i < length;) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (is_lead_byte(c)) {
             i += 2;  // the trail byte may look like a letter; it stays

@@ -72,9 +72,7 @@ void plot_glyph(int x, int y, const uint8_t* glyph, int bytes_per_row, GrColor c
 {
     for (int column = 0; column < bytes_per_row; ++column, x += 8) {
         for (int row = 0; row < kCellRows; ++row) {
-            const uint8_t bits = glyph[row * bytes_per_row + column];
-            for (int bit = 0; bit < 8; ++bit)
-                GrPlot(x + bit, y + row, (bits & (0x80 >> bit)) ? color : background);
+            grx_plot_bits(x, y + row, glyph[row * bytes_per_row + column], color, background);
         }
     }
 }

@@ -38,6 +38,31 @@ void widen_row(const uint32_t* row, int x0, int x1, int scale, int left, int wid
     for (int x = x_first; x < x_last; ++x) out[left + x] = row[x / scale];
 }
 
+// The first column from the left where two rows differ (they do somewhere),
+// and the last: eight pixels a comparison.
+int first_difference(const uint8_t* a, const uint8_t* b) {
+    int x = 0;
+    for (uint64_t wa, wb; x + 8 <= kFrameWidth; x += 8) {
+        std::memcpy(&wa, a + x, 8);
+        std::memcpy(&wb, b + x, 8);
+        if (wa != wb) break;
+    }
+    while (a[x] == b[x]) ++x;
+    return x;
+}
+
+int last_difference(const uint8_t* a, const uint8_t* b) {
+    int x = kFrameWidth;
+    for (uint64_t wa, wb; x >= 8; x -= 8) {
+        std::memcpy(&wa, a + x - 8, 8);
+        std::memcpy(&wb, b + x - 8, 8);
+        if (wa != wb) break;
+    }
+    --x;
+    while (a[x] == b[x]) --x;
+    return x;
+}
+
 }  // namespace
 
 FramePalette frame_palette(const uint8_t* dac, PixelLayout layout) {
@@ -128,11 +153,8 @@ const std::vector<RowRun>& ShownFrame::take_changes(const uint8_t* framebuffer, 
         if (std::memcmp(now, shown, kFrameWidth) == 0) continue;
         // The columns that changed, unless the whole row is redrawn anyway.
         if (!changed_[y]) {
-            int x0 = 0, x1 = kFrameWidth - 1;
-            while (now[x0] == shown[x0]) ++x0;
-            while (now[x1] == shown[x1]) --x1;
-            left_[y] = x0;
-            right_[y] = x1;
+            left_[y] = first_difference(now, shown);
+            right_[y] = last_difference(now, shown);
         }
         std::memcpy(shown, now, kFrameWidth);
         changed_[y] = true;

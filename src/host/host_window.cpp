@@ -38,6 +38,10 @@ struct Window {
     ShownFrame shown_frame;
     std::vector<uint32_t> staging;  // the picture in ARGB8888 for a surface of another format
     std::vector<SDL_Rect> rects;
+    // The palette as pixels, made again only when the DAC or the layout changed.
+    FramePalette palette{};
+    uint8_t palette_dac[256 * 3] = {};
+    PixelLayout palette_layout{-1, -1, -1, 0};
     uint64_t presented_changes = 0;
     SteadyClock::time_point presented_at{};
     SteadyClock::time_point asked_at{};  // the last time SDL asked the X server for events
@@ -138,6 +142,18 @@ const std::vector<RowRun>& rows_to_draw(int width, int height, bool fresh, bool*
     return display.shown_frame.take_changes(screen.pixels(), screen.dac(), screen.pointer(), screen.take_drawn_rows());
 }
 
+const FramePalette& palette_for(const uint8_t* dac, PixelLayout layout) {
+    const PixelLayout& had = display.palette_layout;
+    const bool same_layout = had.red_shift == layout.red_shift && had.green_shift == layout.green_shift &&
+                             had.blue_shift == layout.blue_shift && had.always_set == layout.always_set;
+    if (!same_layout || std::memcmp(dac, display.palette_dac, sizeof display.palette_dac) != 0) {
+        display.palette = frame_palette(dac, layout);
+        std::memcpy(display.palette_dac, dac, sizeof display.palette_dac);
+        display.palette_layout = layout;
+    }
+    return display.palette;
+}
+
 // The screen rows and columns of a run, as a rectangle of the picture, cut
 // to it.
 SDL_Rect rows_rect(const RowRun& run, int width, int height) {
@@ -170,7 +186,7 @@ bool draw_changed_rows_on_x11() {
     }
     const HostScreen& screen = host_screen();
     const PointerImage pointer = screen.pointer();
-    const FramePalette palette = frame_palette(screen.dac(), x11_window_pixels());
+    const FramePalette& palette = palette_for(screen.dac(), x11_window_pixels());
     std::vector<ImageRect> rects;
     for (const RowRun& run : runs) {
         compose_rows(screen.pixels(), palette, pointer, run.first, run.last, display.layout, *target, run.left,
@@ -202,7 +218,7 @@ bool draw_changed_rows() {
     const bool direct = is_plain_32_bit(format);
     const PixelLayout layout = direct ? PixelLayout{format.Rshift, format.Gshift, format.Bshift, format.Amask}
                                       : kArgb8888;
-    const FramePalette palette = frame_palette(screen.dac(), layout);
+    const FramePalette& palette = palette_for(screen.dac(), layout);
     FrameTarget target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h};
     if (!direct) {
         display.staging.resize(size_t(surface->w) * size_t(surface->h));

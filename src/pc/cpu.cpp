@@ -36,9 +36,15 @@ void note(BusEvent::Kind kind, uint16_t port, uint8_t value) {
     if (recording) bus_record.push_back(BusEvent{kind, port, value});
 }
 
+// The clock is read only when a device moves: a program's port accesses
+// between transfers (programming the controllers and the card) read none.
 void catch_up_devices() {
-    const uint64_t now = clock_now_us();
-    for (const TimedDevice& device : timed_devices) device.catch_up(device.context, now);
+    uint64_t now = UINT64_MAX;
+    for (const TimedDevice& device : timed_devices) {
+        if (device.moving != nullptr && !device.moving(device.context)) continue;
+        if (now == UINT64_MAX) now = clock_now_us();
+        device.catch_up(device.context, now);
+    }
 }
 
 uint64_t next_device_event_us() {

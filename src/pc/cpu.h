@@ -28,10 +28,13 @@ void cpu_detach_ports(uint16_t first, uint16_t count);
 // A device whose state moves with the clock (a card playing or recording).
 // `catch_up` brings it to `now_us`; `next_event_us` says when it next needs
 // the processor (UINT64_MAX: nothing planned), so a halt can sleep until then.
+// `moving` (null: always) says whether catching up could change anything:
+// while no device moves, a port access reads no clock.
 struct TimedDevice {
     void (*catch_up)(void* context, uint64_t now_us) = nullptr;
     uint64_t (*next_event_us)(void* context) = nullptr;
     void* context = nullptr;
+    bool (*moving)(void* context) = nullptr;
 };
 void cpu_attach_timed_device(TimedDevice device);
 

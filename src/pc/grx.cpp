@@ -88,13 +88,34 @@ uint64_t exclusive_or(uint64_t a, uint64_t b) { return a ^ b; }
 uint64_t inclusive_or(uint64_t a, uint64_t b) { return a | b; }
 uint64_t and_with(uint64_t a, uint64_t b) { return a & b; }
 
-void apply_span(uint8_t* pixels, int64_t count, Ink ink) {
+// True when every pixel of the run already holds `value`.
+bool span_holds(const uint8_t* pixels, int64_t count, uint8_t value) {
+    const uint64_t word = 0x0101010101010101ull * value;
+    int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, pixels + i, 8);
+        if (eight != word) return false;
+    }
+    for (; i < count; ++i) {
+        if (pixels[i] != value) return false;
+    }
+    return true;
+}
+
+// Applies the ink to a run; false when it certainly changed no pixel (a
+// write of what the run already holds: a display redrawn as it was).
+bool apply_span(uint8_t* pixels, int64_t count, Ink ink) {
     switch (ink.op) {
-        case Op::write: std::memset(pixels, ink.value, size_t(count)); break;
+        case Op::write:
+            if (span_holds(pixels, count, ink.value)) return false;
+            std::memset(pixels, ink.value, size_t(count));
+            break;
         case Op::exclusive_or: combine_span(pixels, count, ink.value, exclusive_or); break;
         case Op::inclusive_or: combine_span(pixels, count, ink.value, inclusive_or); break;
         case Op::and_with: combine_span(pixels, count, ink.value, and_with); break;
     }
+    return true;
 }
 
 // Ends every drawing entry point: now and then the display may present.
@@ -120,10 +141,13 @@ void mark_drawn(const GrContext& context, int64_t first, int64_t last) {
     grx_mark_changed();
 }
 
+// A pixel that keeps its value is no change for the display to look for.
 void plot(GrContext& context, int64_t x, int64_t y, Ink ink) {
     if (x < 0 || y < 0 || x >= context.width || y >= context.height || changes_nothing(ink)) return;
-    apply(context.row(y)[x], ink);
-    mark_drawn(context, y, y);
+    uint8_t& pixel = context.row(y)[x];
+    const uint8_t before = pixel;
+    apply(pixel, ink);
+    if (pixel != before) mark_drawn(context, y, y);
 }
 
 // The one clipping rectangle fill behind boxes, lines along an axis and the
@@ -136,8 +160,19 @@ void fill(GrContext& context, int64_t x1, int64_t y1, int64_t x2, int64_t y2, In
     x2 = std::min<int64_t>(x2, context.width - 1);
     y2 = std::min<int64_t>(y2, context.height - 1);
     if (x1 > x2 || y1 > y2 || changes_nothing(ink)) return;
-    for (int64_t y = y1; y <= y2; ++y) apply_span(context.row(y) + x1, x2 - x1 + 1, ink);
-    mark_drawn(context, y1, y2);
+    if (x1 == x2 && ink.op == Op::write) {
+        // A column (a segment of a digit): one pixel a row.
+        for (int64_t y = y1; y <= y2; ++y) {
+            uint8_t& pixel = context.row(y)[x1];
+            if (pixel == ink.value) continue;
+            pixel = ink.value;
+            mark_drawn(context, y, y);
+        }
+        return;
+    }
+    for (int64_t y = y1; y <= y2; ++y) {
+        if (apply_span(context.row(y) + x1, x2 - x1 + 1, ink)) mark_drawn(context, y, y);
+    }
 }
 
 // Bresenham's line, endpoints included, in closed form: the pixel at step i
@@ -247,6 +282,25 @@ void GrClearScreen(GrColor color) {
 void GrPlot(int x, int y, GrColor color) {
     DrawingCall call;
     plot(screen, x, y, ink_of(color));
+}
+
+void grx_plot_bits(int x, int y, uint8_t bits, GrColor color, GrColor background) {
+    DrawingCall call;
+    const Ink set = ink_of(color), clear = ink_of(background);
+    const bool inside = y >= 0 && y < screen.height && x >= 0 && x <= screen.width - 8;
+    if (!inside || set.op != Op::write || clear.op != Op::write) {
+        for (int bit = 0; bit < 8; ++bit) plot(screen, int64_t(x) + bit, y, (bits & (0x80 >> bit)) ? set : clear);
+        return;
+    }
+    // Written pixels on the screen, the usual text: compared and set in place.
+    uint8_t* pixels = screen.row(y) + x;
+    bool changed = false;
+    for (int bit = 0; bit < 8; ++bit) {
+        const uint8_t value = (bits & (0x80 >> bit)) ? set.value : clear.value;
+        changed |= pixels[bit] != value;
+        pixels[bit] = value;
+    }
+    if (changed) mark_drawn(screen, y, y);
 }
 
 // Outside the screen there is no pixel: the answer is the no-colour value.

@@ -49,6 +49,10 @@ int GrScreenY();
 
 void GrClearScreen(GrColor color);
 void GrPlot(int x, int y, GrColor color);
+// Eight pixels of row y from x on, one for each bit of `bits`, the highest
+// first: a set bit in `color`, a clear one in `background`, each as GrPlot
+// draws it (a glyph's row in one call).
+void grx_plot_bits(int x, int y, uint8_t bits, GrColor color, GrColor background);
 void GrLine(int x1, int y1, int x2, int y2, GrColor color);
 void GrHLine(int x1, int x2, int y, GrColor color);
 void GrVLine(int x, int y1, int y2, GrColor color);

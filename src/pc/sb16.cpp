@@ -133,6 +133,8 @@ public:
         }
     }
 
+    bool moving() const { return running_; }
+
     uint64_t next_event_us() const {
         if (!running_ || stalled_) return UINT64_MAX;
         return start_us_ + uint64_t(std::min(length_, done_ + kChunkSamples)) * period_us_;
@@ -279,6 +281,13 @@ void catch_up_cards(void*, uint64_t now) {
     for (int i = 0; i < plugged; ++i) cards[i].catch_up(now);
 }
 
+bool any_card_moving(void*) {
+    for (int i = 0; i < plugged; ++i) {
+        if (cards[i].moving()) return true;
+    }
+    return false;
+}
+
 uint64_t next_card_event(void*) {
     uint64_t next = UINT64_MAX;
     for (int i = 0; i < plugged; ++i) next = std::min(next, cards[i].next_event_us());
@@ -333,7 +342,7 @@ void sound_machine_boot() {
 void sb16_attach(const Sb16Settings& settings) {
     if (plugged == kMaxCards) return;
     if (!on_clock) {
-        cpu_attach_timed_device(TimedDevice{catch_up_cards, next_card_event, nullptr});
+        cpu_attach_timed_device(TimedDevice{catch_up_cards, next_card_event, nullptr, any_card_moving});
         on_clock = true;
     }
     cards[plugged++].plug(settings);

@@ -214,8 +214,14 @@ void sb_voice(int on) { sb_write_dsp(on ? kDspSpeakerOn : kDspSpeakerOff); }
 
 void sb_write_dsp(uint8_t value) {
     const uint16_t port = uint16_t(sb_ioaddr + kDspWritePort);
-    const uint64_t give_up = clock_now_us() + kDspWriteWaitUs;
-    while ((inportb(port) & kStatusBit) && clock_now_us() < give_up) continue;
+    // The clock is read only while the DSP is busy: a byte written at once
+    // (as nearly every one is) costs no look at it.
+    uint64_t give_up = UINT64_MAX;
+    while (inportb(port) & kStatusBit) {
+        const uint64_t now = clock_now_us();
+        if (give_up == UINT64_MAX) give_up = now + kDspWriteWaitUs;
+        if (now >= give_up) break;
+    }
     outportb(port, value);
 }
 

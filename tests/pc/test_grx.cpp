@@ -130,6 +130,58 @@ TEST_F(Grx, DrawingReportsTheScreenRowsItDrewOn) {
     GrDestroyContext(block);
 }
 
+// A display redrawn as it was (the polls' digits, the meter at rest) is no
+// change: every primitive that writes what the pixels hold reports no row
+// and moves no change count, while one pixel that does change, anywhere in
+// a long span, reports its row, and only that row.
+TEST_F(Grx, RedrawingWhatTheScreenHoldsReportsNoChange) {
+    for (const auto& [name, draw] : kPrimitives) {
+        GrClearScreen(3);
+        draw(3);
+        grx_take_drawn_rows();
+        const uint64_t changes = grx_change_count();
+        draw(3);
+        const ScreenRows rows = grx_take_drawn_rows();
+        EXPECT_GT(rows.first, rows.last) << name;
+        EXPECT_EQ(grx_change_count(), changes) << name;
+    }
+    GrClearScreen(3);
+    GrPlot(630, 200, 9);
+    GrPlot(4, 300, 9);
+    grx_take_drawn_rows();
+    GrFilledBox(0, 150, 639, 350, 3);  // the rows of the two pixels are all that changes
+    const ScreenRows rows = grx_take_drawn_rows();
+    EXPECT_EQ(rows.first, 200);
+    EXPECT_EQ(rows.last, 300);
+    EXPECT_EQ(rows.rows.count(), 2u);
+    EXPECT_EQ(pixel(630, 200), 3);
+    EXPECT_EQ(pixel(4, 300), 3);
+}
+
+// A glyph's row in one call draws what eight plots draw, in every
+// operator, over the screen's edges and with GrNOCOLOR as the background.
+TEST_F(Grx, PlottingBitsDrawsWhatEightPlotsDraw) {
+    struct Case {
+        int x, y;
+        GrColor color, background;
+    };
+    const Case cases[] = {
+        {100, 100, 12, 3}, {100, 100, 12, GrNOCOLOR}, {100, 100, GrXOR | 0x21, GrOR | 0x40},
+        {-3, 50, 12, 3},   {636, 50, 12, 3},          {10, -1, 12, 3},
+        {10, kH - 1, 12, 3},
+    };
+    for (const Case& c : cases) {
+        for (const int bits : {0x00, 0xA5, 0xFF, 0x81}) {
+            paint_pattern();
+            for (int bit = 0; bit < 8; ++bit) GrPlot(c.x + bit, c.y, (bits & (0x80 >> bit)) ? c.color : c.background);
+            const auto plotted = screen_copy();
+            paint_pattern();
+            grx_plot_bits(c.x, c.y, uint8_t(bits), c.color, c.background);
+            EXPECT_EQ(screen_copy(), plotted) << c.x << "," << c.y << " bits " << bits;
+        }
+    }
+}
+
 // The outline is drawn once per pixel: drawn twice in exclusive-or it goes
 // away again, corners included, also for boxes one pixel high or wide and
 // boxes hanging over the screen's edge.
