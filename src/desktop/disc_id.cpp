@@ -39,8 +39,8 @@ DiscIds disc_ids(const LookupToc& toc) {
     ids.musicbrainz = id_of(toc, toc.first + int(audio) - 1, end, false);
     if (!ids.cddb.empty()) {
         ids.cddb_toc = std::to_string(toc.starts.size());
-        for (int32_t start : toc.starts) ids.cddb_toc += " " + std::to_string(start + kLeadIn);
-        ids.cddb_toc += " " + std::to_string((toc.leadout + kLeadIn) / 75);
+        for (int32_t start : toc.starts) ids.cddb_toc.append(" ").append(std::to_string(start + kLeadIn));
+        ids.cddb_toc.append(" ").append(std::to_string((toc.leadout + kLeadIn) / 75));
     }
     return ids;
 }

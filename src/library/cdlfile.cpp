@@ -480,7 +480,8 @@ void save() {
     // The lyrics line is where the player says things on screen; the next
     // lyrics line replaces the words.
     if (ID_Word_Text != 0) {
-        const std::string line = " " + std::string(kLibrary) + " could not be saved: " + reason;
+        std::string line = " ";
+        line.append(kLibrary).append(" could not be saved: ").append(reason);
         GUI_SetText(ID_Word_Text, line.c_str());
         GUI_Show(ID_Word_Flame);
     }
