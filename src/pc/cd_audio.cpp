@@ -1,7 +1,6 @@
 #include "pc/cd_audio.h"
 #include "pc/cd_audio_testing.h"
 
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "host/audio_device.h"
 #include "host/host.h"
 #include "host/live_audio.h"
+#include "host/wav_file.h"
 
 namespace {
 
@@ -105,33 +105,15 @@ double right_level = 1.0;
 
 class WavOutput {
 public:
-    explicit WavOutput(const std::string& path) : path_(path) {
-        SF_INFO info{};
-        info.samplerate = kSampleRate;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        file_ = sf_open(path.c_str(), SFM_WRITE, &info);
-        if (file_ == nullptr) {
-            std::fprintf(stderr, "audio: %s: %s; the disc plays silently\n", path.c_str(), sf_strerror(nullptr));
-            return;
-        }
-        // The header stays valid after every write, so a run that ends
-        // abruptly still leaves a playable file.
-        sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
-    }
-    ~WavOutput() {
-        if (file_ != nullptr) sf_close(file_);
-    }
-    WavOutput(const WavOutput&) = delete;
-    WavOutput& operator=(const WavOutput&) = delete;
+    explicit WavOutput(const std::string& path) : file_(path) {}
 
     void write_up_to(uint64_t sample, Timeline& timeline) {
-        if (file_ == nullptr) return;
+        if (!file_.is_open()) return;
         while (written_ < sample) {
             size_t frames = size_t(std::min<uint64_t>(kChunkFrames, sample - written_));
             timeline.render(written_, frames, chunk_.data());
             scale_frames(chunk_.data(), frames, left_level, right_level);
-            sf_writef_short(file_, chunk_.data(), sf_count_t(frames));
+            file_.write(chunk_.data(), frames);
             written_ += frames;
         }
     }
@@ -139,8 +121,7 @@ public:
 private:
     static constexpr size_t kChunkFrames = 8192;
     std::vector<int16_t> chunk_ = std::vector<int16_t>(kChunkFrames * 2);
-    std::string path_;
-    SNDFILE* file_ = nullptr;
+    WavFile file_;
     uint64_t written_ = 0;
 };
 

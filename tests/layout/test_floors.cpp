@@ -70,7 +70,7 @@ const std::set<std::string> kDesktopFaces = {"desktop/file_commit.h", "desktop/l
 // the services behind it, not the window's, the events' or the frame's insides.
 const std::set<std::string> kHostFaces = {
     "host/audio_device.h", "host/backend.h", "host/host.h",    "host/live_audio.h",  "host/main_thread.h",
-    "host/pass_pacing.h",  "host/png_file.h", "host/script.h", "host/unifont.h",
+    "host/pass_pacing.h",  "host/png_file.h", "host/script.h", "host/unifont.h", "host/wav_file.h",
 };
 
 const std::set<std::string> kStandardHeaders = {
