@@ -68,3 +68,20 @@ std::string utf8_to_sjis(const std::string& utf8, int* lacking) {
     if (lacking != nullptr) *lacking = 0;
     return convert("CP932", "UTF-8", utf8, "?", utf8_sequence_length, lacking);
 }
+
+uint32_t sjis_double_byte_code_point(uint16_t code) {
+    // One converter for the program's life: the font service asks for
+    // every glyph drawn.
+    static const iconv_t decoder = iconv_open("UTF-32LE", "CP932");
+    if (decoder == reinterpret_cast<iconv_t>(-1)) return 0;
+    char in[2] = {char(code >> 8), char(code & 0xFF)};
+    unsigned char out[8];
+    char* in_next = in;
+    char* out_next = reinterpret_cast<char*>(out);
+    size_t in_left = sizeof in, out_left = sizeof out;
+    iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+    const size_t converted = iconv(decoder, &in_next, &in_left, &out_next, &out_left);
+    // Two single-byte characters (a "code" whose high byte is no lead byte) are not one character.
+    if (converted == size_t(-1) || sizeof out - out_left != 4) return 0;
+    return out[0] | out[1] << 8 | out[2] << 16 | uint32_t(out[3]) << 24;
+}

@@ -1,13 +1,11 @@
 #include "pc/dosv.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "base/shift_jis.h"
 #include "pc/dpmi.h"
 #include "host/unifont.h"
 
@@ -21,7 +19,6 @@ constexpr uint8_t kFunctionNotSupported = 0x86;
 
 UnifontGlyphs base_font;  // unifont.hex: ASCII, half-width katakana, the rest
 UnifontGlyphs jp_font;    // unifont_jp.hex: JIS shapes of kanji and kana, preferred for double-byte codes
-iconv_t cp932_decoder = iconv_t(-1);
 FarAddress single_byte_reader;
 FarAddress double_byte_reader;
 
@@ -55,23 +52,6 @@ uint32_t single_byte_code_point(uint8_t byte)
     return 0;
 }
 
-// The code point of a double-byte code (lead byte high) as CP932 reads it,
-// or 0 when the two bytes are not one character of CP932.
-uint32_t double_byte_code_point(uint16_t code)
-{
-    if (cp932_decoder == iconv_t(-1)) return 0;
-    char in[2] = {char(code >> 8), char(code & 0xFF)};
-    unsigned char out[8];
-    char* in_next = in;
-    char* out_next = reinterpret_cast<char*>(out);
-    size_t in_left = sizeof in, out_left = sizeof out;
-    iconv(cp932_decoder, nullptr, nullptr, nullptr, nullptr);
-    const size_t converted = iconv(cp932_decoder, &in_next, &in_left, &out_next, &out_left);
-    // Two single-byte characters (a "code" whose high byte is no lead byte) are not one glyph.
-    if (converted == size_t(-1) || sizeof out - out_left != 4) return 0;
-    return out[0] | out[1] << 8 | out[2] << 16 | uint32_t(out[3]) << 24;
-}
-
 int single_byte_glyph(uint8_t byte, uint8_t* out)
 {
     const uint32_t code_point = single_byte_code_point(byte);
@@ -84,7 +64,7 @@ int single_byte_glyph(uint8_t byte, uint8_t* out)
 
 int double_byte_glyph(uint16_t code, uint8_t* out)
 {
-    const uint32_t code_point = double_byte_code_point(code);
+    const uint32_t code_point = sjis_double_byte_code_point(code);
     const UnifontGlyphs& font = jp_font.width(code_point) != 0 ? jp_font : base_font;
     const int width = code_point == 0 ? 0 : font.width(code_point);
     const uint8_t* bitmap = font.bitmap(code_point);
@@ -149,13 +129,13 @@ void load_font(const std::string& path, UnifontGlyphs& font, std::string& proble
     problems += (problems.empty() ? "" : "; ") + path + ": " + reason;
 }
 
-void open_decoder(std::string& problems)
+// Double-byte codes are read as CP932 by the C library's converter; a C
+// library without it leaves them as boxes.
+void check_decoder(std::string& problems)
 {
-    if (cp932_decoder != iconv_t(-1)) iconv_close(cp932_decoder);
-    cp932_decoder = iconv_open("UTF-32LE", "CP932");
-    if (cp932_decoder == iconv_t(-1))
-        problems += std::string(problems.empty() ? "" : "; ") + "no CP932 decoder (" +
-                    std::strerror(errno) + ")";
+    constexpr uint16_t kHiraganaA = 0x82A0;
+    if (sjis_double_byte_code_point(kHiraganaA) == 0)
+        problems += std::string(problems.empty() ? "" : "; ") + "no CP932 decoder in the C library";
 }
 
 }  // namespace
@@ -167,7 +147,7 @@ void dosv_init()
     std::string problems;
     load_font(dir + "/unifont.hex", base_font, problems);
     load_font(dir + "/unifont_jp.hex", jp_font, problems);
-    open_decoder(problems);
+    check_decoder(problems);
     if (!problems.empty())
         std::fprintf(stderr,
                      "%s: fonts: %s; characters without a glyph show as boxes "
