@@ -57,10 +57,11 @@ std::string convert(const char* to, const char* from, const std::string& text,
 
 }  // namespace
 
-std::string sjis_to_utf8(const std::string& sjis) {
+std::string sjis_to_utf8(const std::string& sjis, int* unreadable) {
     // A bad lead byte is dropped alone, so the byte after it is read afresh.
+    if (unreadable != nullptr) *unreadable = 0;
     return convert("UTF-8", "CP932", sjis, kReplacementCharacter,
-                   [](const char*, size_t) { return size_t(1); });
+                   [](const char*, size_t) { return size_t(1); }, unreadable);
 }
 
 std::string utf8_to_sjis(const std::string& utf8, int* lacking) {

@@ -5,8 +5,9 @@
 #include <string>
 
 // CP932 <-> UTF-8; bytes that cannot be converted become "?" (to Shift-JIS)
-// or U+FFFD (to UTF-8). `lacking`, when given, counts the "?" put in.
-std::string sjis_to_utf8(const std::string& sjis);
+// or U+FFFD (to UTF-8). `lacking` and `unreadable`, when given, count what
+// was put in their place.
+std::string sjis_to_utf8(const std::string& sjis, int* unreadable = nullptr);
 std::string utf8_to_sjis(const std::string& utf8, int* lacking = nullptr);
 
 // The code point of a double-byte code (lead byte high) as CP932 reads it,

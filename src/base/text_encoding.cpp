@@ -1,8 +1,6 @@
 #include "base/text_encoding.h"
 
-#include <iconv.h>
-
-#include <vector>
+#include "base/shift_jis.h"
 
 namespace {
 
@@ -15,21 +13,12 @@ bool has_double_byte(const std::string& bytes) {
     return false;
 }
 
-// The whole text from CP932, or false at the first byte it does not take.
+// The whole text from CP932, or false when a byte of it is not CP932.
 bool strict_from_cp932(const std::string& bytes, std::string* utf8) {
-    iconv_t converter = iconv_open("UTF-8", "CP932");
-    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-    std::vector<char> out(4 * bytes.size() + 16);
-    char* in = const_cast<char*>(bytes.data());
-    size_t in_left = bytes.size();
-    char* at = out.data();
-    size_t out_left = out.size();
-    bool whole = iconv(converter, &in, &in_left, &at, &out_left) != size_t(-1) && in_left == 0;
-    iconv_close(converter);
-    if (whole) utf8->assign(out.data(), size_t(at - out.data()));
-    return whole;
+    int unreadable = 0;
+    *utf8 = sjis_to_utf8(bytes, &unreadable);
+    return unreadable == 0;
 }
-
 
 }  // namespace
 
