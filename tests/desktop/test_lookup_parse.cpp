@@ -94,7 +94,7 @@ TEST(LookupParse, MusicBrainzBrokenAnswersFindNothing) {
         {good.substr(0, good.size() / 2), ReleaseFound::unreadable},
         {"{\"releases\":7}", ReleaseFound::unreadable},
         {"[1,2,3]", ReleaseFound::unreadable},
-        {"{\"error\":\"Not Found\",\"help\":\"For usage, please see: https://musicbrainz.org/development/mmd\"}",
+        {"{\"error\":\"Not Found\",\"help\":\"For usage, please see the service's documentation\"}",
          ReleaseFound::unreadable},
         {musicbrainz_answer(kDiscId, {release("r", "US", {"One"}, "anotherDisc")}), ReleaseFound::none},
         {"{\"releases\":[{\"media\":[{\"discs\":[{\"id\":5}]}]}]}", ReleaseFound::none},

@@ -175,12 +175,12 @@ TEST_F(FilesAsKept, AnEditAFullDiskCannotTakeIsSaidAndFailsTheRun) {
     };
     folder_.write("tond.cdl", "");
     folder_.write("Velcora.ini", "GUILOOP=1\r\nCDINFO=10\r\n");
-    const RunSpec spec{.program = "velcora",
-                       .env = {{"VELCORA_CD", make_silent_disc(folder_.path().string(), "disc", 3, 4500)}},
-                       .script = edit};
+    const RunSpec job{.program = "velcora",
+                      .env = {{"VELCORA_CD", make_silent_disc(folder_.path().string(), "disc", 3, 4500)}},
+                      .script = edit};
     folder_.write("filler", "");
     folder_.write("filler", std::string(size_t(free_bytes(folder_.path().c_str())), 'x'));
-    const RunResult full = run_program(folder_, spec);
+    const RunResult full = run_program(folder_, job);
     EXPECT_EQ(full.exit_status, 1) << full.describe();
     EXPECT_NE(full.err.find("tond.cdl could not be saved (No space left on device)"), std::string::npos) << full.err;
     EXPECT_NE(full.err.find("tond.cdl: the texts of 1 disc could not be saved"), std::string::npos) << full.err;
@@ -188,7 +188,7 @@ TEST_F(FilesAsKept, AnEditAFullDiskCannotTakeIsSaidAndFailsTheRun) {
     EXPECT_GT(said_on_screen(), 100) << "the failure is on the lyrics line";
 
     std::filesystem::remove(folder_.path() / "filler");
-    const RunResult with_room = run_program(folder_, spec);
+    const RunResult with_room = run_program(folder_, job);
     EXPECT_EQ(with_room.exit_status, 0) << with_room.describe();
     EXPECT_EQ(said_on_screen(), 0) << "a save that succeeds says nothing";
     EXPECT_NE(folder_.read("tond.cdl").find("Kept title"), std::string::npos);
