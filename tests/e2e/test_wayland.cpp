@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "e2e/support_run.h"
+#include "private_x_server.h"
 #include "scratch_dir.h"
 #include "test_discs.h"
 
@@ -27,16 +28,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool on_path(const char* program) {
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // A child process started with `argv`, its output into `log`, ended (TERM)
 // when this object goes.
 class Child {
 public:
-    Child(const std::vector<std::string>& argv, const fs::path& log, const std::map<std::string, std::string>& env,
-          int keep_fd = -1) {
+    Child(const std::vector<std::string>& argv, const fs::path& log, const std::map<std::string, std::string>& env) {
         pid_ = fork();
         if (pid_ != 0) return;
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
@@ -48,9 +44,7 @@ public:
         std::vector<char*> args;
         for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
         args.push_back(nullptr);
-        for (int fd = 3; fd < 256; ++fd) {
-            if (fd != keep_fd) close(fd);
-        }
+        for (int fd = 3; fd < 256; ++fd) close(fd);
         execvp(args[0], args.data());
         _exit(127);
     }
@@ -66,30 +60,18 @@ private:
     pid_t pid_ = -1;
 };
 
-// Xvfb on a display of its choosing, and weston on it, serving `socket` in
+// An X server of its own, and weston on it, serving `socket` in
 // `runtime`. ready() is false (with why()) when either did not come up.
 class WaylandDesktop {
 public:
     WaylandDesktop(const fs::path& folder) : runtime_(folder / "runtime") {
         fs::create_directories(runtime_);
         fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
-        int fds[2];
-        if (pipe(fds) != 0) {
-            why_ = "no pipe for Xvfb's display number";
-            return;
-        }
-        xvfb_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                               "1600x1200x24", "-nolisten", "tcp"},
-                      folder / "xvfb.log", std::map<std::string, std::string>{}, fds[1]);
-        close(fds[1]);
-        char number[16] = {};
-        const ssize_t got = read(fds[0], number, sizeof number - 1);
-        close(fds[0]);
-        if (got <= 0) {
+        if (!xvfb_.ready()) {
             why_ = "Xvfb did not start";
             return;
         }
-        const std::string display = ":" + std::string(number, size_t(got - (number[got - 1] == '\n')));
+        const std::string& display = xvfb_.display();
         weston_.emplace(std::vector<std::string>{"weston", "--backend=x11-backend.so", "--socket=" + kSocket,
                                                  "--width=1280", "--height=1024", "--no-config"},
                         folder / "weston.log",
@@ -108,14 +90,14 @@ public:
 private:
     fs::path runtime_;
     std::string why_;
-    std::optional<Child> xvfb_;
+    PrivateXServer xvfb_{"1600x1200x24"};
     std::optional<Child> weston_;
 };
 
 }  // namespace
 
 TEST(Wayland, TheWindowOpensOnANativeCompositorAndShowsThePicture) {
-    if (!on_path("Xvfb") || !on_path("weston")) GTEST_SKIP() << "needs Xvfb and weston to start a compositor";
+    if (!program_on_path("Xvfb") || !program_on_path("weston")) GTEST_SKIP() << "needs Xvfb and weston to start a compositor";
     TestFolder folder;
     WaylandDesktop desktop(folder.path().parent_path());
     if (!desktop.ready()) GTEST_SKIP() << desktop.why();

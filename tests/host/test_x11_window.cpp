@@ -20,46 +20,9 @@
 #include <thread>
 
 #include "host/wake.h"
+#include "private_x_server.h"
 
 namespace {
-
-bool on_path(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Xvfb on a display of its own choosing, DISPLAY naming it.
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[16] = {};
-        const ssize_t got = read(fds[0], number, sizeof number - 1);
-        close(fds[0]);
-        if (got <= 0) return;
-        display_ = ":" + std::string(number, size_t(got - (number[got - 1] == '\n')));
-        setenv("DISPLAY", display_.c_str(), 1);
-    }
-    ~PrivateXServer() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    bool ready() const { return !display_.empty(); }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 uint32_t pixel_on_server(Display* display, Window window, int x, int y) {
     XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
@@ -77,9 +40,10 @@ void fill(const FrameTarget& target, int x0, int y0, int width, int height, uint
 }  // namespace
 
 TEST(X11Window, WhatIsPutIsWhatTheServerShowsAndAWakeEndsTheWait) {
-    if (!on_path("Xvfb")) GTEST_SKIP() << "needs Xvfb";
+    if (!program_on_path("Xvfb")) GTEST_SKIP() << "needs Xvfb";
     PrivateXServer server;
     ASSERT_TRUE(server.ready());
+    setenv("DISPLAY", server.display().c_str(), 1);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("x11 window", 0, 0, 320, 200, SDL_WINDOW_SHOWN);
