@@ -298,7 +298,7 @@ bool window_poll_events() {
     if (!display.window) return false;
     if (x11_window_is_open()) {
         // The server is asked only when it has sent something.
-        if (!x11_window_events_pending() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+        if (!x11_window_events_pending()) return false;
         x11_window_events_taken();
     } else {
         const SteadyClock::time_point now = SteadyClock::now();

@@ -13,6 +13,12 @@
 #include <chrono>
 #include <climits>
 
+// Xlib's interface for its extensions (the send without a read), last: it
+// defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace {
 
 struct Image {
@@ -46,10 +52,24 @@ int note_attach_error(Display*, XErrorEvent*) {
     return 0;
 }
 
-// Each put ends with one completion event; takes those that have come, or
-// with `wait`, all of them.
-void take_completions(bool wait) {
-    while (x11.puts_in_flight > 0 && (wait || XPending(x11.frames) > 0)) {
+// Sends what Xlib holds for the server. XFlush would then read the
+// connection as well, a system call or two that mostly finds nothing, and
+// what it reads is no longer seen by a poll of the socket; Xlib's own send
+// (the call its extensions make) only writes, and nothing when nothing is
+// held.
+void send_requests(Display* display) {
+    LockDisplay(display);
+    _XSend(display, nullptr, 0);
+    UnlockDisplay(display);
+}
+
+// Each put ends with one completion event; waits until all have come. They
+// are read when the image is wanted again, a frame later, when they have
+// long been there: one read takes all that came, and the completion never
+// wakes the program by itself.
+void take_completions() {
+    while (x11.puts_in_flight > 0) {
+        XEventsQueued(x11.frames, QueuedAfterReading);
         XEvent event;
         XNextEvent(x11.frames, &event);
         if (event.type == x11.completion_event) --x11.puts_in_flight;
@@ -58,7 +78,7 @@ void take_completions(bool wait) {
 
 void drop_image() {
     if (!x11.image.image) return;
-    take_completions(true);
+    take_completions();
     XShmDetach(x11.frames, &x11.image.segment);
     x11.image.image->data = nullptr;  // the pixels are the segment's
     XDestroyImage(x11.image.image);
@@ -165,7 +185,7 @@ const FrameTarget* x11_window_image(int width, int height, bool* fresh) {
         if (!make_image(width, height)) return nullptr;
         *fresh = true;
     }
-    take_completions(true);
+    take_completions();
     return &x11.image.target;
 }
 
@@ -182,13 +202,16 @@ void x11_window_put(const ImageRect* rects, int count) {
                      unsigned(r.height), last ? True : False);
     }
     ++x11.puts_in_flight;
-    XFlush(x11.frames);
+    send_requests(x11.frames);
 }
 
 void x11_window_wait(uint64_t us, int also) {
     if (!x11.events) return;
-    if (XEventsQueued(x11.events, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-    XFlush(x11.events);  // what SDL asked of the server goes before the wait
+    if (XEventsQueued(x11.events, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        x11.sent_events = true;  // the pump takes them
+        return;
+    }
+    send_requests(x11.events);  // what SDL asked of the server goes before the wait
     pollfd fds[2] = {{ConnectionNumber(x11.events), POLLIN, 0}, {also, POLLIN, 0}};
     // poll waits in milliseconds: a wait under one rounds up, so it still waits.
     const int ms = int(std::min<uint64_t>((us + 999) / 1000, INT_MAX));
@@ -198,12 +221,15 @@ void x11_window_wait(uint64_t us, int also) {
 
 bool x11_window_events_pending() {
     if (!x11.events) return true;
-    if (x11.sent_events || XEventsQueued(x11.events, QueuedAlready) > 0) return true;
-    // Passes that a wait covered pump many to the millisecond: a look at the
-    // connection within one of the last finds what that one found.
+    if (x11.sent_events) return true;
+    // The event loop pumps several times a pass, and the passes a wait
+    // covered run many to the millisecond: within one of the last look
+    // (most often the wait's), a pump finds what that look found, and
+    // costs no lock and no system call.
     const auto now = std::chrono::steady_clock::now();
     if (now - x11.looked_at < std::chrono::milliseconds(1)) return false;
     x11.looked_at = now;
+    if (XEventsQueued(x11.events, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
     pollfd fd{ConnectionNumber(x11.events), POLLIN, 0};
     return poll(&fd, 1, 0) > 0;
 }

@@ -39,7 +39,9 @@ void x11_window_put(const ImageRect* rects, int count);
 void x11_window_wait(uint64_t us, int also);
 // True when an event may wait to be taken: the server sent something since
 // the last pump (seen by a wait, or by a poll that does not read), or events
-// wait in Xlib's queue. The pump asks SDL only then.
+// wait in Xlib's or SDL's queue. Within a millisecond of the last look (a
+// wait's, most often) it answers from that look. The pump asks SDL only
+// when true.
 bool x11_window_events_pending();
 // The pump has taken what was there.
 void x11_window_events_taken();
