@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <deque>
 
 // Xlib's interface for its extensions (the send without a read), last: it
 // defines min and max as macros.
@@ -35,7 +36,8 @@ struct X11Window {
     int depth = 0;
     GC gc = nullptr;
     int completion_event = 0;
-    int puts_in_flight = 0;  // images put whose completion has not come yet
+    // The area each put read, oldest first, whose completion is not taken yet.
+    std::deque<ImageRect> puts_in_flight;
     bool sent_events = false;  // a wait saw SDL's connection readable
     std::chrono::steady_clock::time_point looked_at{};  // the last look at it without a wait
     Image image;
@@ -63,22 +65,36 @@ void send_requests(Display* display) {
     UnlockDisplay(display);
 }
 
-// Each put ends with one completion event; waits until all have come. They
-// are read when the image is wanted again, a frame later, when they have
-// long been there: one read takes all that came, and the completion never
-// wakes the program by itself.
-void take_completions() {
-    while (x11.puts_in_flight > 0) {
-        XEventsQueued(x11.frames, QueuedAfterReading);
+// Puts whose completions are not taken stay at most this many: their events
+// wait in the connection meanwhile.
+constexpr size_t kMostPutsInFlight = 16;
+
+// Each put ends with one completion event, and they come in order; takes
+// them until the oldest `count` puts are done, and then any others that
+// came with them. A read finds them long there, a frame after their put,
+// and takes all that came at once; a completion never wakes the program by
+// itself.
+void take_completions(size_t count) {
+    count = std::min(count, x11.puts_in_flight.size());
+    while (!x11.puts_in_flight.empty() && (count > 0 || XEventsQueued(x11.frames, QueuedAlready) > 0)) {
+        XEventsQueued(x11.frames, QueuedAfterReading);  // reads only when none is queued
         XEvent event;
         XNextEvent(x11.frames, &event);
-        if (event.type == x11.completion_event) --x11.puts_in_flight;
+        if (event.type != x11.completion_event) continue;
+        x11.puts_in_flight.pop_front();
+        if (count > 0) --count;
     }
+}
+
+void take_all_completions() { take_completions(x11.puts_in_flight.size()); }
+
+bool overlap(const ImageRect& a, const ImageRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 void drop_image() {
     if (!x11.image.image) return;
-    take_completions();
+    take_all_completions();
     XShmDetach(x11.frames, &x11.image.segment);
     x11.image.image->data = nullptr;  // the pixels are the segment's
     XDestroyImage(x11.image.image);
@@ -185,14 +201,23 @@ const FrameTarget* x11_window_image(int width, int height, bool* fresh) {
         if (!make_image(width, height)) return nullptr;
         *fresh = true;
     }
-    take_completions();
     return &x11.image.target;
+}
+
+void x11_window_wait_for_puts(const ImageRect* rects, int count) {
+    size_t needed = x11.puts_in_flight.size() >= kMostPutsInFlight ? x11.puts_in_flight.size() : 0;
+    for (size_t put = x11.puts_in_flight.size(); put > needed; --put) {
+        const ImageRect& read = x11.puts_in_flight[put - 1];
+        if (std::any_of(rects, rects + count, [&](const ImageRect& r) { return overlap(read, r); })) needed = put;
+    }
+    if (needed > 0) take_completions(needed);
 }
 
 PixelLayout x11_window_pixels() { return PixelLayout{16, 8, 0, 0}; }
 
 void x11_window_put(const ImageRect* rects, int count) {
     if (!x11.image.image || count == 0) return;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (int i = 0; i < count; ++i) {
         const ImageRect& r = rects[i];
         // Only the last put of a frame asks for its completion: the server
@@ -200,8 +225,12 @@ void x11_window_put(const ImageRect* rects, int count) {
         const bool last = i == count - 1;
         XShmPutImage(x11.frames, x11.window, x11.gc, x11.image.image, r.x, r.y, r.x, r.y, unsigned(r.width),
                      unsigned(r.height), last ? True : False);
+        left = std::min(left, r.x);
+        top = std::min(top, r.y);
+        right = std::max(right, r.x + r.width);
+        bottom = std::max(bottom, r.y + r.height);
     }
-    ++x11.puts_in_flight;
+    x11.puts_in_flight.push_back({left, top, right - left, bottom - top});
     send_requests(x11.frames);
 }
 
