@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <deque>
+#include <vector>
 
 // Xlib's interface for its extensions (the send without a read), last: it
 // defines min and max as macros.
@@ -36,8 +37,9 @@ struct X11Window {
     int depth = 0;
     GC gc = nullptr;
     int completion_event = 0;
-    // The area each put read, oldest first, whose completion is not taken yet.
-    std::deque<ImageRect> puts_in_flight;
+    // What each frame's puts read from the shared memory, oldest first, while
+    // its completion is not taken.
+    std::deque<std::vector<ImageRect>> puts_in_flight;
     bool sent_events = false;  // a wait saw SDL's connection readable
     std::chrono::steady_clock::time_point looked_at{};  // the last look at it without a wait
     Image image;
@@ -65,9 +67,17 @@ void send_requests(Display* display) {
     UnlockDisplay(display);
 }
 
-// Puts whose completions are not taken stay at most this many: their events
-// wait in the connection meanwhile.
+// Frames whose completions are not taken stay at most this many: their
+// events wait in the connection meanwhile.
 constexpr size_t kMostPutsInFlight = 16;
+// A rectangle of at most this many pixels (64 KB) goes up inside its
+// request: the server keeps nothing of our memory to read, so there is no
+// completion to wait for and read back (two system calls, dearer here than
+// copying that much through the socket). A larger one the server reads from
+// the shared memory itself.
+constexpr int64_t kMostPixelsInRequest = 16384;
+
+bool sent_in_request(const ImageRect& r) { return int64_t(r.width) * r.height <= kMostPixelsInRequest; }
 
 // Each put ends with one completion event, and they come in order; takes
 // them until the oldest `count` puts are done, and then any others that
@@ -207,8 +217,9 @@ const FrameTarget* x11_window_image(int width, int height, bool* fresh) {
 void x11_window_wait_for_puts(const ImageRect* rects, int count) {
     size_t needed = x11.puts_in_flight.size() >= kMostPutsInFlight ? x11.puts_in_flight.size() : 0;
     for (size_t put = x11.puts_in_flight.size(); put > needed; --put) {
-        const ImageRect& read = x11.puts_in_flight[put - 1];
-        if (std::any_of(rects, rects + count, [&](const ImageRect& r) { return overlap(read, r); })) needed = put;
+        for (const ImageRect& read : x11.puts_in_flight[put - 1]) {
+            if (std::any_of(rects, rects + count, [&](const ImageRect& r) { return overlap(read, r); })) needed = put;
+        }
     }
     if (needed > 0) take_completions(needed);
 }
@@ -217,20 +228,23 @@ PixelLayout x11_window_pixels() { return PixelLayout{16, 8, 0, 0}; }
 
 void x11_window_put(const ImageRect* rects, int count) {
     if (!x11.image.image || count == 0) return;
-    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    std::vector<ImageRect> from_memory;
     for (int i = 0; i < count; ++i) {
         const ImageRect& r = rects[i];
-        // Only the last put of a frame asks for its completion: the server
-        // takes them in order.
-        const bool last = i == count - 1;
+        if (!sent_in_request(r)) {
+            from_memory.push_back(r);
+            continue;
+        }
+        XPutImage(x11.frames, x11.window, x11.gc, x11.image.image, r.x, r.y, r.x, r.y, unsigned(r.width),
+                  unsigned(r.height));
+    }
+    for (const ImageRect& r : from_memory) {
+        // Only the last asks for its completion: the server takes them in order.
+        const bool last = &r == &from_memory.back();
         XShmPutImage(x11.frames, x11.window, x11.gc, x11.image.image, r.x, r.y, r.x, r.y, unsigned(r.width),
                      unsigned(r.height), last ? True : False);
-        left = std::min(left, r.x);
-        top = std::min(top, r.y);
-        right = std::max(right, r.x + r.width);
-        bottom = std::max(bottom, r.y + r.height);
     }
-    x11.puts_in_flight.push_back({left, top, right - left, bottom - top});
+    if (!from_memory.empty()) x11.puts_in_flight.push_back(std::move(from_memory));
     send_requests(x11.frames);
 }
 
