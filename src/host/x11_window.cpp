@@ -70,12 +70,13 @@ void send_requests(Display* display) {
 // Frames whose completions are not taken stay at most this many: their
 // events wait in the connection meanwhile.
 constexpr size_t kMostPutsInFlight = 16;
-// A rectangle of at most this many pixels (64 KB) goes up inside its
-// request: the server keeps nothing of our memory to read, so there is no
-// completion to wait for and read back (two system calls, dearer here than
-// copying that much through the socket). A larger one the server reads from
-// the shared memory itself.
-constexpr int64_t kMostPixelsInRequest = 16384;
+// A rectangle of at most this many pixels (16 KB: the meter's bars, a few
+// digits) goes up inside its request: the server keeps nothing of our
+// memory to read, so there is no completion to wait for and read back (two
+// system calls for us and a write for the server, dearer than copying that
+// much through the socket). A larger one the server reads from the shared
+// memory itself.
+constexpr int64_t kMostPixelsInRequest = 4096;
 
 bool sent_in_request(const ImageRect& r) { return int64_t(r.width) * r.height <= kMostPixelsInRequest; }
 
