@@ -40,8 +40,8 @@ struct X11Window {
     // What each frame's puts read from the shared memory, oldest first, while
     // its completion is not taken.
     std::deque<std::vector<ImageRect>> puts_in_flight;
-    bool sent_events = false;  // a wait saw SDL's connection readable
-    std::chrono::steady_clock::time_point looked_at{};  // the last look at it without a wait
+    bool sent_events = false;  // a wait saw SDL's connection readable, or events queued
+    std::chrono::steady_clock::time_point looked_at{};  // the last look at it, a wait's or a pump's
     Image image;
 };
 
