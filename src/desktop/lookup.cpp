@@ -1,6 +1,5 @@
 #include "desktop/lookup.h"
 
-#include <curl/curl.h>
 
 #include <chrono>
 #include <cmath>
@@ -73,11 +72,22 @@ std::string user_country() {
     return {};
 }
 
+// Percent-encoded for a URL's query: all but the unreserved characters.
 std::string escaped(const std::string& text) {
-    char* out = curl_easy_escape(nullptr, text.c_str(), int(text.size()));
-    std::string result = out != nullptr ? out : "";
-    curl_free(out);
-    return result;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
 }
 
 std::string plus_joined(const std::string& text) {

@@ -7,12 +7,16 @@
 #include <atomic>
 #include <string>
 
+struct CurlLibrary;
+
 struct HttpAnswer {
     int status = 0;     // the HTTP status of the last answer; 0 when there was none
     std::string body;   // the answer's bytes (after the last redirect)
     std::string failure;  // why there is no answer ("timed out", ...); empty when there is one
 };
 
+// The HTTP library is loaded at the first get(); where it cannot be, every
+// get() fails saying why.
 class HttpClient {
 public:
     HttpClient();
@@ -34,5 +38,7 @@ public:
     long total_seconds = 30;
 
 private:
-    void* multi_;
+    // Made at the first get, on the worker's thread; interrupt reads it from another.
+    const CurlLibrary* curl_ = nullptr;
+    std::atomic<void*> multi_ = nullptr;
 };
