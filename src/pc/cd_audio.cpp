@@ -79,17 +79,19 @@ public:
     }
     // No play sounds at or after `sample`.
     bool silent_from(uint64_t sample) const { return segments_.empty() || segments_.back().end <= sample; }
-    // One frame; silence where nothing played.
+    // One frame; silence where nothing played. Where plays overlap the
+    // latest one sounds, so the search starts from it.
     void frame(uint64_t sample, int16_t* stereo) {
-        stereo[0] = stereo[1] = 0;
-        for (const Segment& segment : segments_) {
-            if (sample < segment.begin || sample >= segment.end) continue;
-            const uint64_t offset = sample - segment.begin;
-            const int16_t* sector = cache_.sector(segment.disc, segment.start + int32_t(offset / kFramesPerSector));
+        for (auto segment = segments_.rbegin(); segment != segments_.rend(); ++segment) {
+            if (sample < segment->begin || sample >= segment->end) continue;
+            const uint64_t offset = sample - segment->begin;
+            const int16_t* sector = cache_.sector(segment->disc, segment->start + int32_t(offset / kFramesPerSector));
             const size_t skip = size_t(offset % kFramesPerSector);
             stereo[0] = sector[skip * 2];
             stereo[1] = sector[skip * 2 + 1];
+            return;
         }
+        stereo[0] = stereo[1] = 0;
     }
 
 private:

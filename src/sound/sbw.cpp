@@ -85,10 +85,11 @@ void update_meter(int d) {
 // may run the clock ahead as a halt may.
 bool wait_for_recording() {
     const uint64_t give_up = clock_now_us() + kInterruptWaitUs;
+    const uint32_t give_up_tick = bios_ticks_at(give_up);
     while (sb_dma_active) {
         const uint64_t now = clock_now_us();
         if (now >= give_up) return false;
-        if (bios_ticks_at(give_up) > bios_ticks_at(now)) {
+        if (give_up_tick > bios_ticks_at(now)) {
             cpu_idle();
         } else {
             clock_sleep_us(std::min(kWaitSliceUs, give_up - now), clock_halt_lead_us());
