@@ -131,6 +131,19 @@ TEST_F(Dma, TheAddressWrapsInsideItsPage) {
     EXPECT_EQ(memory[0x20000], 0);
 }
 
+TEST_F(Dma, DecrementWrapsInsideItsPageToTheTerminalCount) {
+    program({2, 0x70001, 3, kDmaModeSingle | kDmaModeWrite | kDmaModeDecrement});
+    std::vector<uint8_t> bus = bytes(6, 0x30);
+    EXPECT_EQ(dma_transfer(2, bus.data(), 6), 4);
+    EXPECT_EQ(memory[0x70001], 0x30);
+    EXPECT_EQ(memory[0x70000], 0x31);
+    EXPECT_EQ(memory[0x7FFFF], 0x32);  // not 0x6FFFF: the page stays
+    EXPECT_EQ(memory[0x7FFFE], 0x33);
+    EXPECT_EQ(memory[0x7FFFD], 0);
+    EXPECT_EQ(memory[0x6FFFF], 0);
+    EXPECT_FALSE(dma_ready(2));
+}
+
 TEST_F(Dma, MemoryAboveTheFirstMegabyteIsNotThere) {
     program({1, 0x120000, 1, kDmaModeSingle | kDmaModeRead});
     std::vector<uint8_t> bus(2, 0);
