@@ -189,19 +189,28 @@ void dosmemput(const void* source, size_t length, uint32_t linear) {
                 clipped_length(linear, length));
 }
 
-uint16_t dpmi_peek_word(uint32_t linear) {
-    uint8_t bytes[2] = {};
-    dosmemget(linear, sizeof bytes, bytes);
-    return uint16_t(bytes[0] | bytes[1] << 8);
+namespace {
+
+// Bytes one at a time: words and double words are read and written at every
+// drive request and key poll, so each costs no copy call. 64-bit, so that a
+// word at the top of the address range does not wrap to address 0.
+uint8_t peek_byte(uint64_t linear) { return linear < kConventionalBytes ? memory[linear] : 0; }
+
+void poke_byte(uint64_t linear, uint8_t value) {
+    if (linear < kConventionalBytes) memory[linear] = value;
 }
+
+}  // namespace
+
+uint16_t dpmi_peek_word(uint32_t linear) { return uint16_t(peek_byte(linear) | peek_byte(uint64_t(linear) + 1) << 8); }
 
 uint32_t dpmi_peek_dword(uint32_t linear) {
     return dpmi_peek_word(linear) | uint32_t(dpmi_peek_word(linear + 2)) << 16;
 }
 
 void dpmi_poke_word(uint32_t linear, uint16_t value) {
-    uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
-    dosmemput(bytes, sizeof bytes, linear);
+    poke_byte(linear, uint8_t(value));
+    poke_byte(uint64_t(linear) + 1, uint8_t(value >> 8));
 }
 
 void dpmi_poke_dword(uint32_t linear, uint32_t value) {

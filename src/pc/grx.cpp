@@ -42,10 +42,14 @@ GrContext screen{kScreenWidth, kScreenHeight, std::vector<uint8_t>(kScreenWidth 
 uint8_t dac[256 * 3];
 bool graphics_mode = false;
 uint64_t change_count = 0;
-// The change count at the latest new value in each row's band of columns.
-constexpr int kBandShift = 5;
-constexpr int kBands = (kScreenWidth + (1 << kBandShift) - 1) >> kBandShift;
-uint64_t band_changed_at[kScreenHeight][kBands] = {};
+// The change count at the latest new value in each tile of the screen, 32
+// columns by 8 rows: fine enough to keep the displays apart, coarse enough
+// that asking about a digit's or a text's area looks at a few tiles.
+constexpr int kTileColumnShift = 5;
+constexpr int kTileRowShift = 3;
+constexpr int kTileColumns = (kScreenWidth + (1 << kTileColumnShift) - 1) >> kTileColumnShift;
+constexpr int kTileRows = (kScreenHeight + (1 << kTileRowShift) - 1) >> kTileRowShift;
+uint64_t tile_changed_at[kTileRows][kTileColumns] = {};
 ScreenRows drawn_rows;
 unsigned calls_since_present_check = 0;
 std::vector<uint8_t> blit_row;  // one source row of a copy within a context
@@ -143,9 +147,11 @@ void mark_drawn(const GrContext& context, int64_t x1, int64_t x2, int64_t first,
     drawn_rows.first = std::min(drawn_rows.first, int(first));
     drawn_rows.last = std::max(drawn_rows.last, int(last));
     grx_mark_changed();
-    for (int64_t y = first; y <= last; ++y) {
-        drawn_rows.rows.set(size_t(y));
-        for (int64_t band = x1 >> kBandShift; band <= x2 >> kBandShift; ++band) band_changed_at[y][band] = change_count;
+    for (int64_t y = first; y <= last; ++y) drawn_rows.rows.set(size_t(y));
+    for (int64_t row = first >> kTileRowShift; row <= last >> kTileRowShift; ++row) {
+        for (int64_t column = x1 >> kTileColumnShift; column <= x2 >> kTileColumnShift; ++column) {
+            tile_changed_at[row][column] = change_count;
+        }
     }
 }
 
@@ -444,9 +450,9 @@ uint64_t grx_area_changed_at(int x1, int y1, int x2, int y2) {
     const int64_t top = std::max<int64_t>(std::min(y1, y2), 0);
     const int64_t bottom = std::min<int64_t>(std::max(y1, y2), kScreenHeight - 1);
     uint64_t latest = 0;
-    for (int64_t y = top; y <= bottom; ++y) {
-        for (int64_t band = left >> kBandShift; band <= right >> kBandShift; ++band) {
-            latest = std::max(latest, band_changed_at[y][band]);
+    for (int64_t row = top >> kTileRowShift; row <= bottom >> kTileRowShift; ++row) {
+        for (int64_t column = left >> kTileColumnShift; column <= right >> kTileColumnShift; ++column) {
+            latest = std::max(latest, tile_changed_at[row][column]);
         }
     }
     return latest;

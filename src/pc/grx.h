@@ -153,7 +153,7 @@ PointerImage grx_pointer_image();
 uint64_t grx_change_count();
 // The change count at which a pixel of the screen's rectangle (x1, y1) -
 // (x2, y2), clipped to the screen, last took a new value, told coarsely (by
-// row and 32-pixel band of columns): while it stays what it was right after
+// tiles of 32 columns and 8 rows): while it stays what it was right after
 // a drawing, the area still holds what that drawing left, and drawing the
 // same again with plain writes would change nothing. 0 for an area nothing
 // ever changed.

@@ -159,7 +159,7 @@ TEST_F(Grx, RedrawingWhatTheScreenHoldsReportsNoChange) {
 }
 
 // An area tells when a pixel in it last took a new value: not for a write
-// of what it holds, nor for a change in another row or band of 32 columns.
+// of what it holds, nor for a change in another tile of 32 columns and 8 rows.
 TEST_F(Grx, AnAreaTellsWhenAPixelInItLastChanged) {
     GrClearScreen(3);
     const uint64_t drawn = grx_area_changed_at(100, 100, 110, 110);
@@ -170,8 +170,8 @@ TEST_F(Grx, AnAreaTellsWhenAPixelInItLastChanged) {
         bool changes;
     } cases[] = {
         {"the same colour", [] { GrFilledBox(100, 100, 110, 110, 3); }, false},
-        {"another row", [] { GrPlot(105, 111, 4); }, false},
-        {"another band", [] { GrPlot(128, 105, 4); }, false},
+        {"another row of tiles", [] { GrPlot(105, 112, 4); }, false},
+        {"another column of tiles", [] { GrPlot(128, 105, 4); }, false},
         {"a pixel inside", [] { GrPlot(110, 110, 4); }, true},
         {"a glyph row beside it", [] { grx_plot_bits(80, 100, 0xFF, 5, GrNOCOLOR); }, false},
         {"a glyph row reaching into it", [] { grx_plot_bits(94, 100, 0x01, 5, GrNOCOLOR); }, true},

@@ -285,3 +285,22 @@ TEST(LevelMeter, ShutdownAfterMeasurementsGivesTheVectorsAndMemoryBack) {
 }
 
 }  // namespace
+
+// The switch follows the configuration as it stands at each call: a later
+// entry, a changed value and an emptied table are seen at once.
+TEST(LevelMeter, TheSwitchFollowsTheConfigurationAsItStands) {
+    machine_boot_for_tests();
+    maxtokpal = 0;
+    EXPECT_FALSE(sb_switched_on()) << "no entry";
+    configure("SB=YES");
+    EXPECT_TRUE(sb_switched_on());
+    EXPECT_TRUE(sb_switched_on()) << "asked again";
+    configure("sb = no");
+    EXPECT_FALSE(sb_switched_on()) << "the later entry wins";
+    std::snprintf(tokpal[maxtokpal - 1].value, kTokFieldBytes, "%s", "YES");
+    EXPECT_TRUE(sb_switched_on()) << "a value changed in place";
+    configure("SB=yes");
+    EXPECT_FALSE(sb_switched_on()) << "exactly YES";
+    maxtokpal = 0;
+    EXPECT_FALSE(sb_switched_on()) << "the table emptied";
+}
