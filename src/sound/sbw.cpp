@@ -64,17 +64,30 @@ void draw_track_beyond_bar() {
     for (const MeterRow& row : kRows) GrFilledBox(kLeftStart + row.inset - old, row.y, kLeftEnd, row.y, row.track);
 }
 
+// Every pixel an update may draw.
+constexpr int kStripLeft = kLeftEnd, kStripRight = kRightEnd, kStripTop = 212, kStripBottom = 218;
+// The strip's change count after an update that left the bar down, or 0
+// when the last update did not.
+uint64_t rest_drawn_at = 0;
+
+uint64_t strip_changed_at() { return grx_area_changed_at(kStripLeft, kStripTop, kStripRight, kStripBottom); }
+
 // One update for level d: a new peak shows at once, then the bar falls by
-// one pixel.
+// one pixel. With the bar down and no peak an update draws the centre block
+// and the whole track, as the update before did: where nothing changed the
+// strip since, that would write what it holds, and is left out.
 void update_meter(int d) {
     drawn = true;
+    const bool peak = d >= 0 && d > old;
+    if (!peak && old == 0 && rest_drawn_at != 0 && rest_drawn_at == strip_changed_at()) return;
     GrFilledBox(430, 212, 434, 218, kCentreColor);
-    if (d >= 0 && d > old) {
+    if (peak) {
         draw_peak(d);
         old = d;
     }
     old = std::max(old - 1, 0);
     draw_track_beyond_bar();
+    rest_drawn_at = old == 0 ? std::max<uint64_t>(strip_changed_at(), 1) : 0;
 }
 
 // Halts until the interrupt has ended the recording; false when it has not

@@ -214,6 +214,37 @@ TEST(LevelMeter, AtRestWithTheBarDownAndASilentInputAMeasurementChangesNoPixel) 
     EXPECT_TRUE(ksb_at_rest());
 }
 
+// With the bar down an update draws what the one before drew; whatever drew
+// on the strip since is drawn over by the next update, and a peak shows.
+TEST(LevelMeter, AtRestTheNextUpdateDrawsOverWhateverDrewOnTheStrip) {
+    boot();
+    in_sb();
+    sb_cd_vol(255);
+    sb16_set_cd_input(constant_cd);
+    cd_level = 0;
+    for (int i = 0; i < 3; ++i) ksb_show();
+    expect_bar(0, "at rest");
+    const struct {
+        const char* name;
+        void (*draw)();
+    } cases[] = {
+        {"the centre block", [] { GrPlot(432, 215, kUntouched); }},
+        {"the track", [] { GrPlot(560, 216, 12); }},
+        {"the left end", [] { GrFilledBox(300, 214, 310, 216, kUntouched); }},
+        {"a new screen", [] { GrSetMode(GR_width_height_graphics, 640, 480); GrClearScreen(kUntouched); }},
+    };
+    for (const auto& c : cases) {
+        c.draw();
+        ksb_show();
+        expect_bar(0, c.name);
+        ksb_show();
+        expect_bar(0, std::string(c.name) + ", again");
+    }
+    cd_level = -40 * 256;
+    ksb_show();
+    expect_bar(38, "a peak of 39, fallen by one");
+}
+
 TEST(LevelMeter, AMeasurementLastsAboutTheRecordingWhereverTheTimerTickFalls) {
     boot();
     in_sb();
