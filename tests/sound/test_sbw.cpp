@@ -245,6 +245,48 @@ TEST(LevelMeter, AtRestTheNextUpdateDrawsOverWhateverDrewOnTheStrip) {
     expect_bar(38, "a peak of 39, fallen by one");
 }
 
+// The meter's strip and its surroundings.
+std::vector<uint8_t> strip_pixels() {
+    std::vector<uint8_t> seen;
+    for (int y = 205; y <= 225; ++y) {
+        for (int x = 290; x <= 575; ++x) seen.push_back(uint8_t(pixel(x, y)));
+    }
+    return seen;
+}
+
+// An update draws only what changes where its strip holds the last
+// update's picture: the pictures are the ones it draws when something
+// touched the strip before each update (a pixel changed and changed back).
+TEST(LevelMeter, EachUpdateShowsThePictureWhetherOrNotTheStripWasTouched) {
+    boot();
+    in_sb();
+    sb_cd_vol(255);
+    sb16_set_cd_input(constant_cd);
+    const int samples_below_silence[] = {3, 1, 2, 0, 4, 60, 0, 0, 0, 5, 128, 10, 2, 1, 1, 3, 0, 0, 0,
+                                         0, 0, 40, 45, 30, 2, 0, 0, 1, 0, 0, 2, 0, 0, 0, 3, 90, 89, 91};
+    const auto run = [&](bool touch) {
+        std::vector<std::vector<uint8_t>> pictures;
+        for (const int below : samples_below_silence) {
+            if (touch) {
+                const int held = pixel(300, 214);
+                GrPlot(300, 214, held ^ 1);
+                GrPlot(300, 214, held);
+            }
+            cd_level = int16_t(-below * 256);
+            ksb_show();
+            pictures.push_back(strip_pixels());
+        }
+        cd_level = 0;
+        for (int i = 0; i < 130; ++i) ksb_show();  // down to rest, as before the run
+        return pictures;
+    };
+    for (int i = 0; i < 3; ++i) ksb_show();
+    const std::vector<std::vector<uint8_t>> untouched = run(false);
+    const std::vector<std::vector<uint8_t>> touched = run(true);
+    ASSERT_EQ(untouched.size(), touched.size());
+    for (size_t i = 0; i < untouched.size(); ++i) EXPECT_EQ(untouched[i], touched[i]) << "update " << i;
+}
+
 TEST(LevelMeter, AMeasurementLastsAboutTheRecordingWhereverTheTimerTickFalls) {
     boot();
     in_sb();
