@@ -129,10 +129,12 @@ std::vector<const char*> changed_properties(const MediaShown& before, const Medi
 }
 
 // Whether the head jumped between two states shown `elapsed` apart: a
-// play or a pause that goes on, with the head away from where its run would
-// take it. Where the status changes the head may have stopped anywhere on
-// the way (a pause comes between two polls), and a resume starts up to a
-// second before the place of the pause.
+// play or a pause that goes on, with the head behind where it was or beyond
+// where its run would take it. A head between the two has fallen behind its
+// run, not jumped: a starved machine or a late sound device slows it. Where
+// the status changes the head may have stopped anywhere on the way (a pause
+// comes between two polls), and a resume starts up to a second before the
+// place of the pause.
 bool head_jumped(const MediaShown& before, const MediaShown& after, std::chrono::steady_clock::duration elapsed) {
     if (!before.disc || !after.disc || after.track == 0) return false;
     if (before.status == MediaStatus::stopped || after.status == MediaStatus::stopped) return false;
@@ -141,8 +143,8 @@ bool head_jumped(const MediaShown& before, const MediaShown& after, std::chrono:
                                   kUsPerSecond
                             : 0;
     const int64_t from = before.head, to = after.head;
-    if (before.status == after.status) return std::abs(to - (from + ran)) > kJumpFrames;
-    return to < from - kFramesPerSecond - kJumpFrames || to > from + ran + kJumpFrames;
+    const int64_t back_allowed = before.status == after.status ? 0 : kFramesPerSecond;
+    return to < from - back_allowed - kJumpFrames || to > from + ran + kJumpFrames;
 }
 
 // --- properties --------------------------------------------------------------
