@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "desktop/disc_uri.h"
+#include "desktop/head_jump.h"
 #include "host/host.h"
 #include "host/main_thread.h"
 
@@ -49,9 +50,6 @@ struct Service {
 
 Service service;
 
-// A head further than this from where its run would take it has jumped
-// (a seek, a skip, a repeat): half a second, several polls of the drive.
-constexpr int64_t kJumpFrames = 37;
 constexpr char kTrackIdPrefix[] = "/org/velcora/track/";
 
 // Far beyond any disc either way, and no overflow in the arithmetic below.
@@ -126,25 +124,6 @@ std::vector<const char*> changed_properties(const MediaShown& before, const Medi
         for (const char* name : {"CanGoPrevious", "CanPlay", "CanPause", "CanSeek"}) names.push_back(name);
     }
     return names;
-}
-
-// Whether the head jumped between two states shown `elapsed` apart: a
-// play or a pause that goes on, with the head behind where it was or beyond
-// where its run would take it. A head between the two has fallen behind its
-// run, not jumped: a starved machine or a late sound device slows it. Where
-// the status changes the head may have stopped anywhere on the way (a pause
-// comes between two polls), and a resume starts up to a second before the
-// place of the pause.
-bool head_jumped(const MediaShown& before, const MediaShown& after, std::chrono::steady_clock::duration elapsed) {
-    if (!before.disc || !after.disc || after.track == 0) return false;
-    if (before.status == MediaStatus::stopped || after.status == MediaStatus::stopped) return false;
-    const int64_t ran = before.status == MediaStatus::playing
-                            ? std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kFramesPerSecond /
-                                  kUsPerSecond
-                            : 0;
-    const int64_t from = before.head, to = after.head;
-    const int64_t back_allowed = before.status == after.status ? 0 : kFramesPerSecond;
-    return to < from - back_allowed - kJumpFrames || to > from + ran + kJumpFrames;
 }
 
 // --- properties --------------------------------------------------------------

@@ -193,9 +193,10 @@ constexpr int kResumeSpan = 75;
 // answers as it did: with no disc, the one that blinks the insert message;
 // with a disc at rest, none but the clock's (kSettledPolls stands for none).
 // The first poll of a status draws what it changes; a button that a remote
-// command shows pressed is released by a poll; a playing disc moves.
+// command shows pressed is released by a poll; a remote seek moves the head,
+// also of a paused disc; a playing disc moves.
 int polls_until_shown() {
-    if (same_status_polls < 1 || remote_press_shown()) return 1;
+    if (same_status_polls < 1 || remote_press_shown() || remote_seek_unshown()) return 1;
     if (polled_status == kDriveAnswered) return kSettledPolls;
     if (polled_status == -1) return std::max(1, kBlinkPolls - count);
     return 1;

@@ -52,6 +52,9 @@ void show_press(int32_t button) {
 }
 
 MediaRequest waiting_seek;
+// A seek served at a poll: the next poll reads where it took the head, shows
+// it and tells the desktop.
+bool seek_unshown = false;
 
 int track_frames(int track) {
     int minutes, seconds, frames;
@@ -140,7 +143,9 @@ void remote_serve() {
     show_press(button);
 }
 
-bool remote_serve_seek() {
+namespace {
+
+bool serve_waiting_seek() {
     const MediaRequest request = waiting_seek;
     waiting_seek = {};
     if (request.command == MediaCommand::none || !shows_a_track()) return false;
@@ -166,6 +171,15 @@ bool remote_serve_seek() {
     return true;
 }
 
+}  // namespace
+
+bool remote_serve_seek() {
+    seek_unshown = serve_waiting_seek();
+    return seek_unshown;
+}
+
+bool remote_seek_unshown() { return seek_unshown || waiting_seek.command != MediaCommand::none; }
+
 void remote_release_press() {
     if (remote_pressed == 0 || --remote_pressed_polls > 0) return;
     GUI_ShowPressed(remote_pressed, false);
@@ -174,4 +188,7 @@ void remote_release_press() {
 
 bool remote_press_shown() { return remote_pressed != 0; }
 
-void remote_publish() { media_publish(shown_on_screen()); }
+void remote_publish() {
+    seek_unshown = false;
+    media_publish(shown_on_screen());
+}

@@ -25,6 +25,9 @@ bool remote_serve_seek();
 void remote_release_press();
 // True while a button a command pressed shows pressed (a poll will release it).
 bool remote_press_shown();
+// True from a seek's command until the poll after the one that served it has
+// shown where the head went.
+bool remote_seek_unshown();
 // Tells the desktop's media controls what the panel shows: the track of the
 // time display with its title, the disc's title, artist and picture (the
 // default texts of a disc without a record are left out), the repeat mode
