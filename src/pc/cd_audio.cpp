@@ -88,6 +88,10 @@ public:
         for (int i = 0; i < count; ++i) {
             const uint64_t sample = sample_at(first_us + uint64_t(period_us) * uint64_t(i));
             if (sector == nullptr || sample < sector_begin || sample >= sector_end) {
+                if (all_ended_by(sample)) {
+                    std::fill(stereo + 2 * i, stereo + 2 * count, int16_t(0));
+                    return;
+                }
                 sector = find_sector(sample, &sector_begin, &sector_end);
             }
             const size_t skip = sector != nullptr ? size_t(sample - sector_begin) : 0;
@@ -97,6 +101,11 @@ public:
     }
 
 private:
+    // Every play ended by `sample`: from there on the line is silent.
+    bool all_ended_by(uint64_t sample) const {
+        return std::all_of(segments_.begin(), segments_.end(), [&](const Segment& s) { return s.end <= sample; });
+    }
+
     // The sector that sounds at `sample`, and the samples from *begin to
     // *end that it gives without a later play's over them; nullptr when
     // nothing plays at `sample`.

@@ -120,6 +120,7 @@ void update_meter(int d) {
     drawn = true;
     const bool peak = d >= 0 && d > old;
     const bool holds_last = update_drawn_at != 0 && update_drawn_at == strip_changed_at();
+    if (holds_last && !peak && old == 0) return;  // at rest: the picture stands
     const int before = old;
     if (!holds_last) GrFilledBox(430, 212, 434, 218, kCentreColor);
     if (peak) {
