@@ -72,4 +72,5 @@ void exit_signals_serve() {
     alarm(0);
     requested = 0;
     program_close();
+    wake_end_next_wait();
 }

@@ -192,14 +192,20 @@ const std::vector<RowRun>& ShownFrame::take_changes(const uint8_t* framebuffer, 
     return runs_;
 }
 
-// The rows where a pixel, or the pointer, shows one of `colours`; every other
-// row is as shown already.
+// The rows where a pixel, or the pointer, shows one of `colours`, from the
+// first such pixel of a row to its last; every other pixel is as shown
+// already.
 void ShownFrame::mark_rows_showing(const int* colours, int count, const PointerImage& pointer) {
     for (int y = 0; y < kFrameHeight; ++y) {
         const uint8_t* row = pixels_.data() + y * kFrameWidth;
-        bool shows = false;
-        for (int i = 0; i < count && !shows; ++i) shows = std::memchr(row, colours[i], kFrameWidth) != nullptr;
-        if (shows) mark_whole_row(y);
+        int left = kFrameWidth, right = -1;
+        for (int i = 0; i < count; ++i) {
+            const void* first = std::memchr(row, colours[i], kFrameWidth);
+            if (!first) continue;
+            left = std::min(left, int(static_cast<const uint8_t*>(first) - row));
+            right = std::max(right, int(static_cast<const uint8_t*>(memrchr(row, colours[i], kFrameWidth)) - row));
+        }
+        if (right >= 0) mark_columns(y, left, right);
     }
     // The pointer's shape is in palette colours too.
     if (pointer.visible && pointer.pixels) mark_pointer_rows(pointer.y, pointer.height);
@@ -209,10 +215,12 @@ void ShownFrame::mark_pointer_rows(int y, int height) {
     for (int row = std::max(y, 0); row < std::min(y + height, kFrameHeight); ++row) mark_whole_row(row);
 }
 
-void ShownFrame::mark_whole_row(int y) {
+void ShownFrame::mark_whole_row(int y) { mark_columns(y, 0, kFrameWidth - 1); }
+
+void ShownFrame::mark_columns(int y, int left, int right) {
+    left_[y] = changed_[y] ? std::min(left_[y], left) : left;
+    right_[y] = changed_[y] ? std::max(right_[y], right) : right;
     changed_[y] = true;
-    left_[y] = 0;
-    right_[y] = kFrameWidth - 1;
 }
 
 int frame_scale_for_desktop(int requested, int width, int height) {

@@ -55,8 +55,9 @@ void compose_rows(const uint8_t* framebuffer, const FramePalette& palette, const
                   int right_column = kFrameWidth - 1);
 
 // Consecutive screen rows first..last, and the columns left..right of them
-// that changed (every column of a row that a palette change or the pointer
-// redraws).
+// that changed: in a row that a palette change redraws, those from the first
+// pixel of a changed colour to the last; every column of a row the pointer
+// redraws.
 struct RowRun {
     int first, last;
     int left = 0, right = kFrameWidth - 1;
@@ -81,6 +82,8 @@ private:
     void mark_rows_showing(const int* colours, int count, const PointerImage& pointer);
     void mark_pointer_rows(int y, int height);
     void mark_whole_row(int y);
+    // Row y changed in columns left..right too.
+    void mark_columns(int y, int left, int right);
 
     bool valid_ = false;
     std::vector<uint8_t> pixels_ = std::vector<uint8_t>(kFrameWidth * kFrameHeight);

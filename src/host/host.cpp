@@ -75,6 +75,10 @@ bool host_pump() {
 }
 
 bool host_wait_for_event(uint64_t host_us) {
+    if (wake_next_wait_ends()) {
+        wake_post();  // the pump that follows takes it as input
+        return true;
+    }
     if (window_is_open()) {
         window_wait_event(host_us);
     } else if (wake_wait_us(host_us)) {

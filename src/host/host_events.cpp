@@ -101,7 +101,10 @@ void host_wake() {
 
 void host_set_close_handler(CloseHandler handler) { close_handler = handler ? handler : exit_program; }
 void host_set_drop_handler(DropHandler handler) { drop_handler = handler; }
-void host_close() { close_handler(); }
+void host_close() {
+    close_handler();
+    wake_end_next_wait();
+}
 void host_drop(const std::vector<std::string>& paths) {
     if (drop_handler && !paths.empty()) drop_handler(paths);
 }

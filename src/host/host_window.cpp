@@ -38,6 +38,7 @@ struct Window {
     ShownFrame shown_frame;
     std::vector<uint32_t> staging;  // the picture in ARGB8888 for a surface of another format
     std::vector<SDL_Rect> rects;
+    std::vector<ImageRect> image_rects;  // the rectangles of a frame put on X11
     // The palette as pixels, made again only when the DAC or the layout changed.
     FramePalette palette{};
     uint8_t palette_dac[256 * 3] = {};
@@ -181,21 +182,26 @@ bool draw_changed_rows_on_x11() {
     bool whole = false;
     const std::vector<RowRun>& runs = rows_to_draw(width, height, fresh, &whole);
     if (runs.empty()) return false;
+    // A whole picture shows its bars as well.
+    std::vector<ImageRect>& rects = display.image_rects;
+    rects.clear();
+    if (whole) rects.push_back(ImageRect{0, 0, width, height});
+    for (const RowRun& run : runs) {
+        if (whole) break;
+        const SDL_Rect rect = rows_rect(run, width, height);
+        if (rect.w > 0 && rect.h > 0) rects.push_back({rect.x, rect.y, rect.w, rect.h});
+    }
+    x11_window_wait_for_puts(rects.data(), int(rects.size()));
     if (whole && !fresh) {
         for (int y = 0; y < target->height; ++y) std::fill_n(target->pixels + size_t(y) * size_t(target->pitch), target->width, 0u);
     }
     const HostScreen& screen = host_screen();
     const PointerImage pointer = screen.pointer();
     const FramePalette& palette = palette_for(screen.dac(), x11_window_pixels());
-    std::vector<ImageRect> rects;
     for (const RowRun& run : runs) {
         compose_rows(screen.pixels(), palette, pointer, run.first, run.last, display.layout, *target, run.left,
                      run.right);
-        const SDL_Rect rect = rows_rect(run, width, height);
-        if (rect.w > 0 && rect.h > 0) rects.push_back({rect.x, rect.y, rect.w, rect.h});
     }
-    // A whole picture shows its bars as well.
-    if (whole) rects.assign(1, ImageRect{0, 0, width, height});
     x11_window_put(rects.data(), int(rects.size()));
     return true;
 }
@@ -298,7 +304,7 @@ bool window_poll_events() {
     if (!display.window) return false;
     if (x11_window_is_open()) {
         // The server is asked only when it has sent something.
-        if (!x11_window_events_pending() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+        if (!x11_window_events_pending()) return false;
         x11_window_events_taken();
     } else {
         const SteadyClock::time_point now = SteadyClock::now();

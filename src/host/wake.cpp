@@ -15,6 +15,7 @@ namespace {
 const int wake_descriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 // Set with every post, so that taking no wake costs no system call.
 std::atomic<bool> posted{false};
+bool end_next_wait = false;
 static_assert(std::atomic<bool>::is_always_lock_free, "posted from signal handlers");
 
 }  // namespace
@@ -47,4 +48,12 @@ bool wake_wait_us(uint64_t us) {
     const int ms = int(std::min<uint64_t>((us + 999) / 1000, INT_MAX));
     poll(&fd, 1, ms);
     return wake_take();
+}
+
+void wake_end_next_wait() { end_next_wait = true; }
+
+bool wake_next_wait_ends() {
+    const bool ends = end_next_wait;
+    end_next_wait = false;
+    return ends;
 }

@@ -12,3 +12,9 @@ bool wake_wait_us(uint64_t us);
 // polls descriptors of its own beside it; wake_take() takes the wake.
 int wake_fd();
 bool wake_take();
+// The host's next wait ends at once, as by a wake that no pump before it
+// takes: a close asked for in the middle of a pass is served at the next
+// one, which is not to wait out its quiet passes first. Main thread only.
+void wake_end_next_wait();
+// True, once, after wake_end_next_wait().
+bool wake_next_wait_ends();

@@ -12,6 +12,14 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <deque>
+#include <vector>
+
+// Xlib's interface for its extensions (the send without a read), last: it
+// defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace {
 
@@ -29,9 +37,11 @@ struct X11Window {
     int depth = 0;
     GC gc = nullptr;
     int completion_event = 0;
-    int puts_in_flight = 0;  // images put whose completion has not come yet
-    bool sent_events = false;  // a wait saw SDL's connection readable
-    std::chrono::steady_clock::time_point looked_at{};  // the last look at it without a wait
+    // What each frame's puts read from the shared memory, oldest first, while
+    // its completion is not taken.
+    std::deque<std::vector<ImageRect>> puts_in_flight;
+    bool sent_events = false;  // a wait saw SDL's connection readable, or events queued
+    std::chrono::steady_clock::time_point looked_at{};  // the last look at it, a wait's or a pump's
     Image image;
 };
 
@@ -46,19 +56,56 @@ int note_attach_error(Display*, XErrorEvent*) {
     return 0;
 }
 
-// Each put ends with one completion event; takes those that have come, or
-// with `wait`, all of them.
-void take_completions(bool wait) {
-    while (x11.puts_in_flight > 0 && (wait || XPending(x11.frames) > 0)) {
+// Sends what Xlib holds for the server. XFlush would then read the
+// connection as well, a system call or two that mostly finds nothing, and
+// what it reads is no longer seen by a poll of the socket; Xlib's own send
+// (the call its extensions make) only writes, and nothing when nothing is
+// held.
+void send_requests(Display* display) {
+    LockDisplay(display);
+    _XSend(display, nullptr, 0);
+    UnlockDisplay(display);
+}
+
+// Frames whose completions are not taken stay at most this many: their
+// events wait in the connection meanwhile.
+constexpr size_t kMostPutsInFlight = 16;
+// A rectangle of at most this many pixels (16 KB: the meter's bars, a few
+// digits) goes up inside its request: the server keeps nothing of our
+// memory to read, so there is no completion to wait for and read back (two
+// system calls for us and a write for the server, dearer than copying that
+// much through the socket). A larger one the server reads from the shared
+// memory itself.
+constexpr int64_t kMostPixelsInRequest = 4096;
+
+bool sent_in_request(const ImageRect& r) { return int64_t(r.width) * r.height <= kMostPixelsInRequest; }
+
+// Each put ends with one completion event, and they come in order; takes
+// them until the oldest `count` puts are done, and then any others that
+// came with them. A read finds them long there, a frame after their put,
+// and takes all that came at once; a completion never wakes the program by
+// itself.
+void take_completions(size_t count) {
+    count = std::min(count, x11.puts_in_flight.size());
+    while (!x11.puts_in_flight.empty() && (count > 0 || XEventsQueued(x11.frames, QueuedAlready) > 0)) {
+        XEventsQueued(x11.frames, QueuedAfterReading);  // reads only when none is queued
         XEvent event;
         XNextEvent(x11.frames, &event);
-        if (event.type == x11.completion_event) --x11.puts_in_flight;
+        if (event.type != x11.completion_event) continue;
+        x11.puts_in_flight.pop_front();
+        if (count > 0) --count;
     }
+}
+
+void take_all_completions() { take_completions(x11.puts_in_flight.size()); }
+
+bool overlap(const ImageRect& a, const ImageRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 void drop_image() {
     if (!x11.image.image) return;
-    take_completions(true);
+    take_all_completions();
     XShmDetach(x11.frames, &x11.image.segment);
     x11.image.image->data = nullptr;  // the pixels are the segment's
     XDestroyImage(x11.image.image);
@@ -165,30 +212,50 @@ const FrameTarget* x11_window_image(int width, int height, bool* fresh) {
         if (!make_image(width, height)) return nullptr;
         *fresh = true;
     }
-    take_completions(true);
     return &x11.image.target;
+}
+
+void x11_window_wait_for_puts(const ImageRect* rects, int count) {
+    size_t needed = x11.puts_in_flight.size() >= kMostPutsInFlight ? x11.puts_in_flight.size() : 0;
+    for (size_t put = x11.puts_in_flight.size(); put > needed; --put) {
+        for (const ImageRect& read : x11.puts_in_flight[put - 1]) {
+            if (std::any_of(rects, rects + count, [&](const ImageRect& r) { return overlap(read, r); })) needed = put;
+        }
+    }
+    if (needed > 0) take_completions(needed);
 }
 
 PixelLayout x11_window_pixels() { return PixelLayout{16, 8, 0, 0}; }
 
 void x11_window_put(const ImageRect* rects, int count) {
     if (!x11.image.image || count == 0) return;
+    std::vector<ImageRect> from_memory;
     for (int i = 0; i < count; ++i) {
         const ImageRect& r = rects[i];
-        // Only the last put of a frame asks for its completion: the server
-        // takes them in order.
-        const bool last = i == count - 1;
+        if (!sent_in_request(r)) {
+            from_memory.push_back(r);
+            continue;
+        }
+        XPutImage(x11.frames, x11.window, x11.gc, x11.image.image, r.x, r.y, r.x, r.y, unsigned(r.width),
+                  unsigned(r.height));
+    }
+    for (const ImageRect& r : from_memory) {
+        // Only the last asks for its completion: the server takes them in order.
+        const bool last = &r == &from_memory.back();
         XShmPutImage(x11.frames, x11.window, x11.gc, x11.image.image, r.x, r.y, r.x, r.y, unsigned(r.width),
                      unsigned(r.height), last ? True : False);
     }
-    ++x11.puts_in_flight;
-    XFlush(x11.frames);
+    if (!from_memory.empty()) x11.puts_in_flight.push_back(std::move(from_memory));
+    send_requests(x11.frames);
 }
 
 void x11_window_wait(uint64_t us, int also) {
     if (!x11.events) return;
-    if (XEventsQueued(x11.events, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-    XFlush(x11.events);  // what SDL asked of the server goes before the wait
+    if (XEventsQueued(x11.events, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        x11.sent_events = true;  // the pump takes them
+        return;
+    }
+    send_requests(x11.events);  // what SDL asked of the server goes before the wait
     pollfd fds[2] = {{ConnectionNumber(x11.events), POLLIN, 0}, {also, POLLIN, 0}};
     // poll waits in milliseconds: a wait under one rounds up, so it still waits.
     const int ms = int(std::min<uint64_t>((us + 999) / 1000, INT_MAX));
@@ -198,12 +265,15 @@ void x11_window_wait(uint64_t us, int also) {
 
 bool x11_window_events_pending() {
     if (!x11.events) return true;
-    if (x11.sent_events || XEventsQueued(x11.events, QueuedAlready) > 0) return true;
-    // Passes that a wait covered pump many to the millisecond: a look at the
-    // connection within one of the last finds what that one found.
+    if (x11.sent_events) return true;
+    // The event loop pumps several times a pass, and the passes a wait
+    // covered run many to the millisecond: within one of the last look
+    // (most often the wait's), a pump finds what that look found, and
+    // costs no lock and no system call.
     const auto now = std::chrono::steady_clock::now();
     if (now - x11.looked_at < std::chrono::milliseconds(1)) return false;
     x11.looked_at = now;
+    if (XEventsQueued(x11.events, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
     pollfd fd{ConnectionNumber(x11.events), POLLIN, 0};
     return poll(&fd, 1, 0) > 0;
 }

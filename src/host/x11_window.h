@@ -20,17 +20,22 @@ bool x11_window_open(SDL_Window* window);
 void x11_window_close();
 bool x11_window_is_open();
 
-// The image to draw into, `width` x `height` (the window's size), its pixels
-// in x11_window_pixels(); a new size makes a new image, all black, and sets
-// `*fresh`. Waits first until the server has taken the image last put, so
-// nothing is drawn over what it still reads. Null when no image can be had.
-const FrameTarget* x11_window_image(int width, int height, bool* fresh);
-PixelLayout x11_window_pixels();
-// Puts these rectangles of the image (x, y, width, height) on the window
-// and sends the requests; returns without waiting for the server.
+// Rectangles of the image (x, y, width, height).
 struct ImageRect {
     int x, y, width, height;
 };
+
+// The image to draw into, `width` x `height` (the window's size), its pixels
+// in x11_window_pixels(); a new size makes a new image, all black, and sets
+// `*fresh`. Null when no image can be had.
+const FrameTarget* x11_window_image(int width, int height, bool* fresh);
+PixelLayout x11_window_pixels();
+// Waits until the server has taken every put that read a pixel of these
+// rectangles, so nothing is drawn there over what it still reads. Puts of
+// other parts of the image are not waited for.
+void x11_window_wait_for_puts(const ImageRect* rects, int count);
+// Puts these rectangles of the image on the window and sends the requests;
+// returns without waiting for the server.
 void x11_window_put(const ImageRect* rects, int count);
 
 // Waits at most `us` microseconds for the X server to send SDL an event, or
@@ -39,7 +44,9 @@ void x11_window_put(const ImageRect* rects, int count);
 void x11_window_wait(uint64_t us, int also);
 // True when an event may wait to be taken: the server sent something since
 // the last pump (seen by a wait, or by a poll that does not read), or events
-// wait in Xlib's queue. The pump asks SDL only then.
+// wait in Xlib's or SDL's queue. Within a millisecond of the last look (a
+// wait's, most often) it answers from that look. The pump asks SDL only
+// when true.
 bool x11_window_events_pending();
 // The pump has taken what was there.
 void x11_window_events_taken();

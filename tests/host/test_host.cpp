@@ -335,8 +335,13 @@ TEST(Frame, ShownFrameFindsTheRowsThatDiffer) {
     GrFilledBox(0, 11, 639, 11, GrXOR | 4);  // undone
     GrFilledBox(0, 11, 639, 11, GrXOR | 4);
     EXPECT_EQ(as_pairs(changes()), runs({}));
-    GrSetColor(4, 10, 20, 30);  // a colour some rows show: those rows
-    EXPECT_EQ(as_pairs(changes()), runs({{10, 12}, {300, 300}}));
+    GrSetColor(4, 10, 20, 30);  // a colour some rows show: those rows, where they show it
+    {
+        const std::vector<RowRun> found = changes();
+        ASSERT_EQ(as_pairs(found), runs({{10, 12}, {300, 300}}));
+        EXPECT_EQ(std::make_pair(found[0].left, found[0].right), std::make_pair(0, 639));
+        EXPECT_EQ(std::make_pair(found[1].left, found[1].right), std::make_pair(7, 7));
+    }
     GrSetColor(4, 10, 20, 30);  // the same entry again
     EXPECT_EQ(as_pairs(changes()), runs({}));
     GrSetColor(200, 10, 20, 30);  // a colour no pixel shows

@@ -74,14 +74,18 @@ TEST(X11Window, WhatIsPutIsWhatTheServerShowsAndAWakeEndsTheWait) {
     fill(*image, 0, 0, 320, 200, red);
     const ImageRect whole{0, 0, 320, 200};
     x11_window_put(&whole, 1);
-    image = x11_window_image(320, 200, &fresh);  // waits for the server to have taken it
+    image = x11_window_image(320, 200, &fresh);
     EXPECT_FALSE(fresh);
+    x11_window_wait_for_puts(&whole, 1);  // the server has taken it
     fill(*image, 50, 60, 10, 10, green);
     fill(*image, 100, 100, 1, 1, green);  // drawn but not put
     const ImageRect part{50, 60, 10, 10};
     x11_window_put(&part, 1);
-    x11_window_image(320, 200, &fresh);
-    XSync(reader, False);
+    // A small part goes up inside its request, on a connection of its own:
+    // the reader sees it once the server has come to it.
+    for (int i = 0; i < 500 && pixel_on_server(reader, info.info.x11.window, 55, 65) != 0x00FF00u; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_EQ(pixel_on_server(reader, info.info.x11.window, 55, 65), 0x00FF00u);
     EXPECT_EQ(pixel_on_server(reader, info.info.x11.window, 0, 0), 0xFF0000u);
     EXPECT_EQ(pixel_on_server(reader, info.info.x11.window, 100, 100), 0xFF0000u) << "only what is put shows";
