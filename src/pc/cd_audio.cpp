@@ -79,20 +79,51 @@ public:
     }
     // No play sounds at or after `sample`.
     bool silent_from(uint64_t sample) const { return segments_.empty() || segments_.back().end <= sample; }
-    // One frame; silence where nothing played.
-    void frame(uint64_t sample, int16_t* stereo) {
-        stereo[0] = stereo[1] = 0;
-        for (const Segment& segment : segments_) {
-            if (sample < segment.begin || sample >= segment.end) continue;
-            const uint64_t offset = sample - segment.begin;
-            const int16_t* sector = cache_.sector(segment.disc, segment.start + int32_t(offset / kFramesPerSector));
-            const size_t skip = size_t(offset % kFramesPerSector);
-            stereo[0] = sector[skip * 2];
-            stereo[1] = sector[skip * 2 + 1];
+    // `count` frames from `first_us` on, one every `period_us`; silence where
+    // nothing played. Where plays overlap the latest one sounds. The frames
+    // of one sector of one play are read from it without a new search.
+    void frames(uint64_t first_us, uint32_t period_us, int16_t* stereo, int count) {
+        const int16_t* sector = nullptr;
+        uint64_t sector_begin = 0, sector_end = 0;  // machine samples the sector gives
+        for (int i = 0; i < count; ++i) {
+            const uint64_t sample = sample_at(first_us + uint64_t(period_us) * uint64_t(i));
+            if (sector == nullptr || sample < sector_begin || sample >= sector_end) {
+                if (all_ended_by(sample)) {
+                    std::fill(stereo + 2 * i, stereo + 2 * count, int16_t(0));
+                    return;
+                }
+                sector = find_sector(sample, &sector_begin, &sector_end);
+            }
+            const size_t skip = sector != nullptr ? size_t(sample - sector_begin) : 0;
+            stereo[2 * i] = sector != nullptr ? sector[skip * 2] : 0;
+            stereo[2 * i + 1] = sector != nullptr ? sector[skip * 2 + 1] : 0;
         }
     }
 
 private:
+    // Every play ended by `sample`: from there on the line is silent.
+    bool all_ended_by(uint64_t sample) const {
+        return std::all_of(segments_.begin(), segments_.end(), [&](const Segment& s) { return s.end <= sample; });
+    }
+
+    // The sector that sounds at `sample`, and the samples from *begin to
+    // *end that it gives without a later play's over them; nullptr when
+    // nothing plays at `sample`.
+    const int16_t* find_sector(uint64_t sample, uint64_t* begin, uint64_t* end) {
+        for (size_t n = segments_.size(); n-- > 0;) {
+            const Segment& segment = segments_[n];
+            if (sample < segment.begin || sample >= segment.end) continue;
+            const uint64_t offset = sample - segment.begin;
+            *begin = segment.begin + offset / kFramesPerSector * kFramesPerSector;
+            *end = std::min(*begin + kFramesPerSector, segment.end);
+            for (size_t later = n + 1; later < segments_.size(); ++later) {
+                if (segments_[later].begin > sample) *end = std::min(*end, segments_[later].begin);
+            }
+            return cache_.sector(segment.disc, segment.start + int32_t(offset / kFramesPerSector));
+        }
+        return nullptr;
+    }
+
     std::deque<Segment> segments_;
     SectorCache cache_;
 };
@@ -185,5 +216,5 @@ void cd_audio_line(uint64_t first, size_t frames, int16_t* stereo) { timeline.re
 bool cd_audio_silent_from(uint64_t us) { return timeline.silent_from(sample_at(us)); }
 
 void cd_audio_heard(uint64_t start_us, uint32_t period_us, int16_t* frames, int count) {
-    for (int i = 0; i < count; ++i) timeline.frame(sample_at(start_us + uint64_t(period_us) * uint64_t(i)), frames + 2 * i);
+    timeline.frames(start_us, period_us, frames, count);
 }

@@ -25,6 +25,9 @@ std::atomic<uint64_t> virtual_us{0};
 std::atomic<uint64_t> ahead_us{0};
 uint64_t covered_us = 0;
 void (*before_read_sleep)() = nullptr;
+// The last answer of bios_next_tick_us and the moment it was asked for.
+uint64_t next_tick_known_from = 0;
+uint64_t next_tick_at = 0;
 
 constexpr uint64_t kPitHz = 1193182;     // the timer chip's input clock
 constexpr uint64_t kPitDivisor = 65536;  // the BIOS leaves channel 0 at its largest count
@@ -107,9 +110,14 @@ uint32_t bios_ticks_at(uint64_t us) {
 }
 
 uint64_t bios_next_tick_us(uint64_t us) {
+    // Asked at every halt and pass: the answer holds from the moment it was
+    // worked out for up to the tick itself.
+    if (us >= next_tick_known_from && us < next_tick_at) return next_tick_at;
     const uint32_t tick = bios_ticks_at(us);
     uint64_t at = uint64_t(double(tick + 1) * 1000000.0 / kBiosTicksPerSecond);
     while (bios_ticks_at(at) <= tick) ++at;
+    next_tick_known_from = us;
+    next_tick_at = at;
     return at;
 }
 

@@ -2,6 +2,7 @@
 #include "pc/cpu_testing.h"
 
 #include <algorithm>
+#include <array>
 
 #include "pc/clock.h"
 #include "pc/dpmi.h"
@@ -13,24 +14,40 @@ struct PortRange {
     uint16_t first;
     uint16_t count;
     PortDevice device;
-    bool holds(uint16_t port) const { return port >= first && port - first < count; }
 };
 
 constexpr uint8_t kFloatingBus = 0xFF;
 constexpr uint64_t kIoCycleUs = 1;
 
 std::vector<PortRange> port_ranges;
+// The range decoding each port, as its index in port_ranges plus one (0:
+// none), so an access finds its device without a search.
+std::array<uint16_t, 0x10000> port_owner{};
 std::vector<TimedDevice> timed_devices;
+// Whether a timed device may move: set when one starts (cpu_device_moving)
+// and while one cannot tell, cleared when a catch-up finds all at rest.
+// While it is clear a port access looks at no device.
+bool devices_may_move = false;
 bool interrupt_flag = true;
 bool recording = false;
 std::vector<BusEvent> bus_record;
 
 const PortRange* range_of(uint16_t port) {
-    for (const PortRange& range : port_ranges) {
-        if (range.holds(port)) return &range;
-    }
-    return nullptr;
+    const uint16_t owner = port_owner[port];
+    return owner != 0 ? &port_ranges[owner - 1u] : nullptr;
 }
+
+void index_ports() {
+    port_owner.fill(0);
+    for (size_t i = 0; i < port_ranges.size(); ++i) {
+        const PortRange& range = port_ranges[i];
+        for (uint32_t port = range.first; port < uint32_t(range.first) + range.count && port <= 0xFFFF; ++port) {
+            port_owner[port] = uint16_t(i + 1);
+        }
+    }
+}
+
+bool may_move(const TimedDevice& device) { return device.moving == nullptr || device.moving(device.context); }
 
 void note(BusEvent::Kind kind, uint16_t port, uint8_t value) {
     if (recording) bus_record.push_back(BusEvent{kind, port, value});
@@ -39,12 +56,14 @@ void note(BusEvent::Kind kind, uint16_t port, uint8_t value) {
 // The clock is read only when a device moves: a program's port accesses
 // between transfers (programming the controllers and the card) read none.
 void catch_up_devices() {
+    if (!devices_may_move) return;
     uint64_t now = UINT64_MAX;
     for (const TimedDevice& device : timed_devices) {
-        if (device.moving != nullptr && !device.moving(device.context)) continue;
+        if (!may_move(device)) continue;
         if (now == UINT64_MAX) now = clock_now_us();
         device.catch_up(device.context, now);
     }
+    devices_may_move = std::any_of(timed_devices.begin(), timed_devices.end(), may_move);
 }
 
 uint64_t next_device_event_us() {
@@ -81,15 +100,22 @@ bool safe_point() {
 void cpu_attach_ports(uint16_t first, uint16_t count, PortDevice device) {
     cpu_detach_ports(first, count);
     port_ranges.push_back(PortRange{first, count, device});
+    index_ports();
 }
 
 void cpu_detach_ports(uint16_t first, uint16_t count) {
     std::erase_if(port_ranges, [&](const PortRange& old) {
         return old.first < first + count && first < old.first + old.count;
     });
+    index_ports();
 }
 
-void cpu_attach_timed_device(TimedDevice device) { timed_devices.push_back(device); }
+void cpu_attach_timed_device(TimedDevice device) {
+    timed_devices.push_back(device);
+    devices_may_move = true;
+}
+
+void cpu_device_moving() { devices_may_move = true; }
 
 uint8_t inportb(uint16_t port) {
     clock_spend_us(kIoCycleUs);
@@ -125,7 +151,8 @@ void cpu_idle() {
     const uint64_t wake = std::min(next_device_event_us(), bios_next_tick_us(now));
     // A device that cannot move yet must not turn the caller's wait into a
     // spin. A wake due within a halt's lead costs the host no sleep.
-    clock_sleep_us(wake > now ? wake - now : 1, clock_halt_lead_us());
+    const uint64_t until = wake > now ? wake : now + 1;
+    if (!clock_run_ahead_to(until, clock_halt_lead_us())) clock_sleep_until_us(until);
     safe_point();
 }
 

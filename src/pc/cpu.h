@@ -29,7 +29,9 @@ void cpu_detach_ports(uint16_t first, uint16_t count);
 // `catch_up` brings it to `now_us`; `next_event_us` says when it next needs
 // the processor (UINT64_MAX: nothing planned), so a halt can sleep until then.
 // `moving` (null: always) says whether catching up could change anything:
-// while no device moves, a port access reads no clock.
+// while no device moves, a port access reads no clock and asks no device. A
+// device with `moving` tells the processor when it starts to move
+// (cpu_device_moving): until then it is not asked again.
 struct TimedDevice {
     void (*catch_up)(void* context, uint64_t now_us) = nullptr;
     uint64_t (*next_event_us)(void* context) = nullptr;
@@ -37,6 +39,8 @@ struct TimedDevice {
     bool (*moving)(void* context) = nullptr;
 };
 void cpu_attach_timed_device(TimedDevice device);
+// A timed device has started to move (a card began a transfer).
+void cpu_device_moving();
 
 // --- the system's calls ----------------------------------------------------
 // Each access is an ISA I/O cycle: on the virtual clock it costs 1 us, so a

@@ -1,6 +1,8 @@
 #include "pc/dma.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "pc/cpu.h"
 #include "pc/dpmi.h"
@@ -86,18 +88,33 @@ void write_port(void*, uint16_t port, uint8_t value) {
     }
 }
 
-void move_byte(const Channel& ch, uint8_t& bus_byte) {
+// Moves `count` bytes from the channel's address on, which stays inside its
+// 64 KB page (the caller ends a run where the address would wrap).
+void move_run(const Channel& ch, uint8_t* bus, int count) {
     const uint32_t linear = (uint32_t(ch.page) << 16) | ch.address;
-    const bool mapped = linear < kConventionalBytes;
+    const bool mapped = linear < kConventionalBytes;  // the whole page is, or none of it
+    const bool down = (ch.mode & kDmaModeDecrement) != 0;
+    uint8_t* memory = dpmi_conventional() + (mapped ? linear : 0);
     switch (ch.mode & kModeTransferBits) {
         case kDmaModeWrite:
-            if (mapped) dpmi_conventional()[linear] = bus_byte;
+            if (!mapped) break;
+            if (!down) {
+                std::memcpy(memory, bus, size_t(count));
+            } else {
+                for (int i = 0; i < count; ++i) memory[-i] = bus[i];
+            }
             break;
         case kDmaModeRead:
-            bus_byte = mapped ? dpmi_conventional()[linear] : kUnmappedByte;
+            if (!mapped) {
+                std::memset(bus, kUnmappedByte, size_t(count));
+            } else if (!down) {
+                std::memcpy(bus, memory, size_t(count));
+            } else {
+                for (int i = 0; i < count; ++i) bus[i] = memory[-i];
+            }
             break;
         default:
-            break;  // verify: the cycle runs, no byte moves
+            break;  // verify: the cycles run, no byte moves
     }
 }
 
@@ -136,11 +153,17 @@ int dma_transfer(int channel, uint8_t* bus, int count) {
     if (!dma_ready(channel)) return 0;
     Channel& ch = channels[channel];
     int moved = 0;
+    // In runs that end at the terminal count or where the address wraps.
     while (moved < count && transfers(ch)) {
-        move_byte(ch, bus[moved]);
-        ++moved;
-        ch.address = (ch.mode & kDmaModeDecrement) ? uint16_t(ch.address - 1) : uint16_t(ch.address + 1);
-        if (ch.count-- == 0) reach_terminal_count(ch, channel);
+        const bool down = (ch.mode & kDmaModeDecrement) != 0;
+        const uint32_t to_terminal = uint32_t(ch.count) + 1;
+        const uint32_t to_wrap = down ? uint32_t(ch.address) + 1 : 0x10000u - ch.address;
+        const uint32_t run = std::min({uint32_t(count - moved), to_terminal, to_wrap});
+        move_run(ch, bus + moved, int(run));
+        moved += int(run);
+        ch.address = down ? uint16_t(ch.address - run) : uint16_t(ch.address + run);
+        ch.count = uint16_t(ch.count - run);
+        if (run == to_terminal) reach_terminal_count(ch, channel);
     }
     return moved;
 }

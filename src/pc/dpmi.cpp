@@ -17,16 +17,22 @@ uint8_t memory[kConventionalBytes];
 constexpr uint32_t kFirstFreeSegment = 0x0060;
 constexpr uint32_t kEndFreeSegment = 0xA000;
 
-// Free paragraphs by starting segment; neighbours are always merged.
-std::map<uint32_t, uint32_t> free_blocks;
-// Allocated blocks by selector. Selectors count up and are never reused, so a
-// stale selector is refused rather than freeing someone else's block.
-std::map<int, DosBlock> used_blocks;
+// Free paragraphs in order of their starting segment; neighbours are always
+// merged. Sorted vectors, not trees: the drive's requests allocate and free a
+// block each, and keeping their room allocates nothing.
+struct FreeRun {
+    uint32_t segment;
+    uint32_t paragraphs;
+};
+std::vector<FreeRun> free_blocks;
+// Allocated blocks in order of their selector. Selectors count up and are
+// never reused, so a stale selector is refused rather than freeing someone
+// else's block.
+std::vector<DosBlock> used_blocks;
 int next_selector = 1;
 
 void reset_allocator() {
-    free_blocks.clear();
-    free_blocks[kFirstFreeSegment] = kEndFreeSegment - kFirstFreeSegment;
+    free_blocks.assign(1, FreeRun{kFirstFreeSegment, kEndFreeSegment - kFirstFreeSegment});
     used_blocks.clear();
     next_selector = 1;
 }
@@ -126,46 +132,50 @@ uint8_t* dpmi_conventional() { return memory; }
 int dpmi_dos_alloc(int paragraphs, DosBlock* block) {
     if (paragraphs <= 0 || block == nullptr) return kDpmiErrInvalidValue;
     auto fit = std::find_if(free_blocks.begin(), free_blocks.end(),
-                            [&](const auto& entry) { return entry.second >= uint32_t(paragraphs); });
+                            [&](const FreeRun& run) { return run.paragraphs >= uint32_t(paragraphs); });
     if (fit == free_blocks.end()) return kDpmiErrMemoryUnavailable;
 
-    uint32_t segment = fit->first;
-    uint32_t left = fit->second - uint32_t(paragraphs);
-    free_blocks.erase(fit);
-    if (left > 0) free_blocks[segment + uint32_t(paragraphs)] = left;
+    const uint32_t segment = fit->segment;
+    if (fit->paragraphs == uint32_t(paragraphs)) {
+        free_blocks.erase(fit);
+    } else {
+        fit->segment += uint32_t(paragraphs);
+        fit->paragraphs -= uint32_t(paragraphs);
+    }
 
     DosBlock allocated{uint16_t(segment), next_selector++, paragraphs};
-    used_blocks[allocated.selector] = allocated;
+    used_blocks.push_back(allocated);
     *block = allocated;
     return 0;
 }
 
 int dpmi_dos_free(int selector) {
-    auto used = used_blocks.find(selector);
-    if (used == used_blocks.end()) return kDpmiErrInvalidSelector;
-    uint32_t segment = used->second.segment;
-    uint32_t paragraphs = uint32_t(used->second.paragraphs);
+    auto used = std::lower_bound(used_blocks.begin(), used_blocks.end(), selector,
+                                 [](const DosBlock& b, int wanted) { return b.selector < wanted; });
+    if (used == used_blocks.end() || used->selector != selector) return kDpmiErrInvalidSelector;
+    const uint32_t segment = used->segment;
+    uint32_t paragraphs = uint32_t(used->paragraphs);
     used_blocks.erase(used);
 
-    auto next = free_blocks.lower_bound(segment);
-    if (next != free_blocks.end() && next->first == segment + paragraphs) {
-        paragraphs += next->second;
-        next = free_blocks.erase(next);
+    auto next = std::lower_bound(free_blocks.begin(), free_blocks.end(), segment,
+                                 [](const FreeRun& run, uint32_t at) { return run.segment < at; });
+    const bool joins_next = next != free_blocks.end() && next->segment == segment + paragraphs;
+    const bool joins_previous = next != free_blocks.begin() && std::prev(next)->segment + std::prev(next)->paragraphs == segment;
+    if (joins_previous) {
+        std::prev(next)->paragraphs += paragraphs + (joins_next ? next->paragraphs : 0);
+        if (joins_next) free_blocks.erase(next);
+    } else if (joins_next) {
+        next->segment = segment;
+        next->paragraphs += paragraphs;
+    } else {
+        free_blocks.insert(next, FreeRun{segment, paragraphs});
     }
-    if (next != free_blocks.begin()) {
-        auto previous = std::prev(next);
-        if (previous->first + previous->second == segment) {
-            previous->second += paragraphs;
-            return 0;
-        }
-    }
-    free_blocks[segment] = paragraphs;
     return 0;
 }
 
 int dpmi_dos_largest_free() {
     uint32_t largest = 0;
-    for (const auto& [segment, paragraphs] : free_blocks) largest = std::max(largest, paragraphs);
+    for (const FreeRun& run : free_blocks) largest = std::max(largest, run.paragraphs);
     return int(largest);
 }
 
@@ -179,19 +189,28 @@ void dosmemput(const void* source, size_t length, uint32_t linear) {
                 clipped_length(linear, length));
 }
 
-uint16_t dpmi_peek_word(uint32_t linear) {
-    uint8_t bytes[2] = {};
-    dosmemget(linear, sizeof bytes, bytes);
-    return uint16_t(bytes[0] | bytes[1] << 8);
+namespace {
+
+// Bytes one at a time: words and double words are read and written at every
+// drive request and key poll, so each costs no copy call. 64-bit, so that a
+// word at the top of the address range does not wrap to address 0.
+uint8_t peek_byte(uint64_t linear) { return linear < kConventionalBytes ? memory[linear] : 0; }
+
+void poke_byte(uint64_t linear, uint8_t value) {
+    if (linear < kConventionalBytes) memory[linear] = value;
 }
+
+}  // namespace
+
+uint16_t dpmi_peek_word(uint32_t linear) { return uint16_t(peek_byte(linear) | peek_byte(uint64_t(linear) + 1) << 8); }
 
 uint32_t dpmi_peek_dword(uint32_t linear) {
     return dpmi_peek_word(linear) | uint32_t(dpmi_peek_word(linear + 2)) << 16;
 }
 
 void dpmi_poke_word(uint32_t linear, uint16_t value) {
-    uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
-    dosmemput(bytes, sizeof bytes, linear);
+    poke_byte(linear, uint8_t(value));
+    poke_byte(uint64_t(linear) + 1, uint8_t(value >> 8));
 }
 
 void dpmi_poke_dword(uint32_t linear, uint32_t value) {

@@ -42,6 +42,14 @@ GrContext screen{kScreenWidth, kScreenHeight, std::vector<uint8_t>(kScreenWidth 
 uint8_t dac[256 * 3];
 bool graphics_mode = false;
 uint64_t change_count = 0;
+// The change count at the latest new value in each tile of the screen, 32
+// columns by 8 rows: fine enough to keep the displays apart, coarse enough
+// that asking about a digit's or a text's area looks at a few tiles.
+constexpr int kTileColumnShift = 5;
+constexpr int kTileRowShift = 3;
+constexpr int kTileColumns = (kScreenWidth + (1 << kTileColumnShift) - 1) >> kTileColumnShift;
+constexpr int kTileRows = (kScreenHeight + (1 << kTileRowShift) - 1) >> kTileRowShift;
+uint64_t tile_changed_at[kTileRows][kTileColumns] = {};
 ScreenRows drawn_rows;
 unsigned calls_since_present_check = 0;
 std::vector<uint8_t> blit_row;  // one source row of a copy within a context
@@ -132,13 +140,19 @@ struct DrawingCall {
 
 GrContext& context_or_screen(GrContext* context) { return context ? *context : screen; }
 
-// Drawing on rows first..last of `context`: on the screen, a change to show.
-void mark_drawn(const GrContext& context, int64_t first, int64_t last) {
+// Drawing on columns x1..x2 of rows first..last of `context` (all on it): on
+// the screen, a change to show.
+void mark_drawn(const GrContext& context, int64_t x1, int64_t x2, int64_t first, int64_t last) {
     if (&context != &screen) return;
     drawn_rows.first = std::min(drawn_rows.first, int(first));
     drawn_rows.last = std::max(drawn_rows.last, int(last));
-    for (int64_t y = first; y <= last; ++y) drawn_rows.rows.set(size_t(y));
     grx_mark_changed();
+    for (int64_t y = first; y <= last; ++y) drawn_rows.rows.set(size_t(y));
+    for (int64_t row = first >> kTileRowShift; row <= last >> kTileRowShift; ++row) {
+        for (int64_t column = x1 >> kTileColumnShift; column <= x2 >> kTileColumnShift; ++column) {
+            tile_changed_at[row][column] = change_count;
+        }
+    }
 }
 
 // A pixel that keeps its value is no change for the display to look for.
@@ -147,7 +161,7 @@ void plot(GrContext& context, int64_t x, int64_t y, Ink ink) {
     uint8_t& pixel = context.row(y)[x];
     const uint8_t before = pixel;
     apply(pixel, ink);
-    if (pixel != before) mark_drawn(context, y, y);
+    if (pixel != before) mark_drawn(context, x, x, y, y);
 }
 
 // The one clipping rectangle fill behind boxes, lines along an axis and the
@@ -166,12 +180,12 @@ void fill(GrContext& context, int64_t x1, int64_t y1, int64_t x2, int64_t y2, In
             uint8_t& pixel = context.row(y)[x1];
             if (pixel == ink.value) continue;
             pixel = ink.value;
-            mark_drawn(context, y, y);
+            mark_drawn(context, x1, x1, y, y);
         }
         return;
     }
     for (int64_t y = y1; y <= y2; ++y) {
-        if (apply_span(context.row(y) + x1, x2 - x1 + 1, ink)) mark_drawn(context, y, y);
+        if (apply_span(context.row(y) + x1, x2 - x1 + 1, ink)) mark_drawn(context, x1, x2, y, y);
     }
 }
 
@@ -254,7 +268,7 @@ int GrSetMode(int mode, int, int, GrColor) {
         std::memcpy(dac, kBiosColors, sizeof kBiosColors);
     }
     graphics_mode = graphics;
-    mark_drawn(screen, 0, kScreenHeight - 1);
+    mark_drawn(screen, 0, kScreenWidth - 1, 0, kScreenHeight - 1);
     host_show_screen(graphics);
     return 1;
 }
@@ -288,19 +302,23 @@ void grx_plot_bits(int x, int y, uint8_t bits, GrColor color, GrColor background
     DrawingCall call;
     const Ink set = ink_of(color), clear = ink_of(background);
     const bool inside = y >= 0 && y < screen.height && x >= 0 && x <= screen.width - 8;
-    if (!inside || set.op != Op::write || clear.op != Op::write) {
+    const bool transparent = changes_nothing(clear);
+    if (!inside || set.op != Op::write || (clear.op != Op::write && !transparent)) {
         for (int bit = 0; bit < 8; ++bit) plot(screen, int64_t(x) + bit, y, (bits & (0x80 >> bit)) ? set : clear);
         return;
     }
-    // Written pixels on the screen, the usual text: compared and set in place.
+    // Written pixels on the screen, the usual text (its background written
+    // or left as it is): compared and set in place.
     uint8_t* pixels = screen.row(y) + x;
     bool changed = false;
     for (int bit = 0; bit < 8; ++bit) {
-        const uint8_t value = (bits & (0x80 >> bit)) ? set.value : clear.value;
+        const bool lit = (bits & (0x80 >> bit)) != 0;
+        if (!lit && transparent) continue;
+        const uint8_t value = lit ? set.value : clear.value;
         changed |= pixels[bit] != value;
         pixels[bit] = value;
     }
-    if (changed) mark_drawn(screen, y, y);
+    if (changed) mark_drawn(screen, x, x + 7, y, y);
 }
 
 // Outside the screen there is no pixel: the answer is the no-colour value.
@@ -418,12 +436,26 @@ void GrBitBlt(GrContext* destination, int x, int y, GrContext* source, int x1, i
         }
         for (int64_t i = 0; i < columns; ++i) apply(out[i], Ink{ink.op, in[i]});
     }
-    mark_drawn(to, dy, dy + rows - 1);
+    mark_drawn(to, dx, dx + columns - 1, dy, dy + rows - 1);
 }
 
 const uint8_t* grx_framebuffer() { return screen.pixels.data(); }
 const uint8_t* grx_dac() { return dac; }
 bool grx_in_graphics_mode() { return graphics_mode; }
 uint64_t grx_change_count() { return change_count; }
+
+uint64_t grx_area_changed_at(int x1, int y1, int x2, int y2) {
+    const int64_t left = std::max<int64_t>(std::min(x1, x2), 0);
+    const int64_t right = std::min<int64_t>(std::max(x1, x2), kScreenWidth - 1);
+    const int64_t top = std::max<int64_t>(std::min(y1, y2), 0);
+    const int64_t bottom = std::min<int64_t>(std::max(y1, y2), kScreenHeight - 1);
+    uint64_t latest = 0;
+    for (int64_t row = top >> kTileRowShift; row <= bottom >> kTileRowShift; ++row) {
+        for (int64_t column = left >> kTileColumnShift; column <= right >> kTileColumnShift; ++column) {
+            latest = std::max(latest, tile_changed_at[row][column]);
+        }
+    }
+    return latest;
+}
 
 ScreenRows grx_take_drawn_rows() { return std::exchange(drawn_rows, ScreenRows{}); }

@@ -151,6 +151,13 @@ PointerImage grx_pointer_image();
 // Counts changes of what the display shows (the screen's pixels, the
 // palette, the pointer); the display looks for changed rows when it moved.
 uint64_t grx_change_count();
+// The change count at which a pixel of the screen's rectangle (x1, y1) -
+// (x2, y2), clipped to the screen, last took a new value, told coarsely (by
+// tiles of 32 columns and 8 rows): while it stays what it was right after
+// a drawing, the area still holds what that drawing left, and drawing the
+// same again with plain writes would change nothing. 0 for an area nothing
+// ever changed.
+uint64_t grx_area_changed_at(int x1, int y1, int x2, int y2);
 // The rows of the screen drawn on since the previous call (whether or not a
 // pixel took a new value), then starts afresh: the display compares only
 // those with what it showed.

@@ -1,6 +1,8 @@
 #include "pc/pic.h"
 #include "pc/pic_testing.h"
 
+#include <bit>
+
 #include "pc/cpu.h"
 
 namespace {
@@ -13,12 +15,7 @@ uint8_t in_service = 0;  // the in-service register
 uint8_t line_levels = 0;
 
 // The lowest set bit: line 0 has the highest priority.
-int highest_priority(uint8_t bits) {
-    for (int line = 0; line < 8; ++line) {
-        if (bits & (1u << line)) return line;
-    }
-    return -1;
-}
+int highest_priority(uint8_t bits) { return bits != 0 ? std::countr_zero(bits) : -1; }
 
 uint8_t read_port(void*, uint16_t port) {
     // Reading 20h gives the request register, the power-on choice of OCW3.
@@ -58,8 +55,9 @@ void pic_set_line(int line, bool high) {
 }
 
 int pic_acknowledge() {
-    const int line = highest_priority(pending & uint8_t(~mask));
-    if (line < 0) return -1;
+    const uint8_t requests = pending & uint8_t(~mask);
+    if (requests == 0) return -1;  // asked after every port access: nearly always the answer
+    const int line = highest_priority(requests);
     const int busy = highest_priority(in_service);
     if (busy >= 0 && busy <= line) return -1;
     const uint8_t bit = uint8_t(1u << line);

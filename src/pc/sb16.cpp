@@ -66,8 +66,18 @@ int argument_bytes(uint8_t command) {
     }
 }
 
+// std::lround's rounding (halves away from zero) without the library call,
+// for a value far inside the range where x - trunc(x) is exact.
+long round_half_away(double x) {
+    const long whole = long(x);
+    const double part = x - double(whole);
+    if (part >= 0.5) return whole + 1;
+    if (part <= -0.5) return whole - 1;
+    return whole;
+}
+
 uint8_t sample_from(double mono) {
-    return uint8_t(std::clamp(std::lround(128.0 + mono / 256.0), 0L, 255L));
+    return uint8_t(std::clamp(round_half_away(128.0 + mono / 256.0), 0L, 255L));
 }
 
 Sb16CdInput cd_input = nullptr;
@@ -118,10 +128,16 @@ public:
                 stalled_ = true;
                 return;
             }
-            std::array<uint8_t, kChunkSamples> bytes{};
+            // Only the chunk's bytes are set: a short recording (the level
+            // meter's 18 samples) costs no clearing of the whole buffer.
+            std::array<uint8_t, kChunkSamples> bytes;
             const int chunk = int(std::min(due - done_, kChunkSamples));
             const uint64_t chunk_start = start_us_ + uint64_t(done_) * period_us_;
-            if (input_) hear_cd(chunk_start, bytes.data(), chunk);
+            if (input_) {
+                hear_cd(chunk_start, bytes.data(), chunk);
+            } else {
+                std::memset(bytes.data(), 0, size_t(chunk));
+            }
             const int moved = dma_transfer(settings_.dma, bytes.data(), chunk);
             if (!input_ && moved > 0 && output_sink) output_sink(chunk_start, period_us_, bytes.data(), moved);
             done_ += uint32_t(moved);
@@ -229,6 +245,7 @@ private:
 
     void start_transfer(bool input, uint32_t length) {
         running_ = true;
+        cpu_device_moving();
         stalled_ = false;
         input_ = input;
         start_us_ = clock_now_us();
@@ -239,7 +256,8 @@ private:
 
     // The CD audio through the mixer's CD volume, mixed to mono, 8-bit.
     void hear_cd(uint64_t start, uint8_t* bytes, int count) const {
-        std::array<int16_t, 2 * kChunkSamples> frames{};
+        std::array<int16_t, 2 * kChunkSamples> frames;
+        std::memset(frames.data(), 0, size_t(count) * 2 * sizeof(int16_t));
         if (cd_input) cd_input(start, period_us_, frames.data(), count);
         const double left_gain = sb16_level_gain(cd_level(false));
         const double right_gain = sb16_level_gain(cd_level(true));
@@ -370,8 +388,13 @@ void sb16_cd_volume(int* left, int* right) {
 }
 
 double sb16_level_gain(int level) {
-    level = std::clamp(level, 0, kFullLevel);
-    return std::pow(10.0, -2.0 * (kFullLevel - level) / 20.0);
+    // Asked at every recording chunk: the 32 gains are worked out once.
+    static const std::array<double, kFullLevel + 1> gains = [] {
+        std::array<double, kFullLevel + 1> table{};
+        for (int i = 0; i <= kFullLevel; ++i) table[size_t(i)] = std::pow(10.0, -2.0 * (kFullLevel - i) / 20.0);
+        return table;
+    }();
+    return gains[size_t(std::clamp(level, 0, kFullLevel))];
 }
 
 void sb16_set_output_sink(Sb16OutputSink sink) { output_sink = sink; }

@@ -64,17 +64,76 @@ void draw_track_beyond_bar() {
     for (const MeterRow& row : kRows) GrFilledBox(kLeftStart + row.inset - old, row.y, kLeftEnd, row.y, row.track);
 }
 
+// Columns from..to of one row of the strip; empty when from > to.
+struct Span {
+    int from, to;
+};
+// The columns a box from column a to column b covers.
+Span box_span(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
+
+void fill_span(Span span, int y, GrColor color) {
+    if (span.from <= span.to) GrFilledBox(span.from, y, span.to, y, color);
+}
+
+// The track's box of one half row (s: its columns), drawn where the screen
+// does not hold its colour yet: where the last update's track box (t) did
+// not reach, and where this update's peak box (p) drew the bar.
+void fill_track_changes(Span s, Span t, Span p, int y, GrColor color) {
+    fill_span({s.from, std::min(s.to, t.from - 1)}, y, color);
+    fill_span({std::max(s.from, t.to + 1), s.to}, y, color);
+    fill_span({std::max(s.from, p.from), std::min(s.to, p.to)}, y, color);
+}
+
+// What draw_track_beyond_bar draws, on a strip that holds the last
+// update's picture, its bar down to `before`, and this update's peak `d`
+// (-1: none).
+void draw_track_changes(int before, int d) {
+    constexpr Span kNoPeak{1, 0};
+    for (const MeterRow& row : kRows) {
+        const Span s = box_span(old + kRightStart - row.inset, kRightEnd);
+        const Span t = box_span(before + kRightStart - row.inset, kRightEnd);
+        const Span p = d >= 0 ? box_span(kRightStart, kRightStart - row.inset + d) : kNoPeak;
+        fill_track_changes(s, t, p, row.y, row.track);
+    }
+    for (const MeterRow& row : kRows) {
+        const Span s = box_span(kLeftStart + row.inset - old, kLeftEnd);
+        const Span t = box_span(kLeftStart + row.inset - before, kLeftEnd);
+        const Span p = d >= 0 ? box_span(kLeftStart, kLeftStart + row.inset - d) : kNoPeak;
+        fill_track_changes(s, t, p, row.y, row.track);
+    }
+}
+
+// Every pixel an update may draw.
+constexpr int kStripLeft = kLeftEnd, kStripRight = kRightEnd, kStripTop = 212, kStripBottom = 218;
+// The strip's change count right after the last update, 0 before the first.
+uint64_t update_drawn_at = 0;
+
+uint64_t strip_changed_at() { return grx_area_changed_at(kStripLeft, kStripTop, kStripRight, kStripBottom); }
+
 // One update for level d: a new peak shows at once, then the bar falls by
-// one pixel.
+// one pixel. Where nothing changed the strip since the last update, it
+// holds that update's picture: the centre block and the track that stays
+// would be written as they stand, and only the track's pixels that change
+// are drawn; no box reaches over another's pixels in another colour, so the
+// picture is the one the whole boxes draw.
 void update_meter(int d) {
     drawn = true;
-    GrFilledBox(430, 212, 434, 218, kCentreColor);
-    if (d >= 0 && d > old) {
+    const bool peak = d >= 0 && d > old;
+    const bool holds_last = update_drawn_at != 0 && update_drawn_at == strip_changed_at();
+    if (holds_last && !peak && old == 0) return;  // at rest: the picture stands
+    const int before = old;
+    if (!holds_last) GrFilledBox(430, 212, 434, 218, kCentreColor);
+    if (peak) {
         draw_peak(d);
         old = d;
     }
     old = std::max(old - 1, 0);
-    draw_track_beyond_bar();
+    if (holds_last) {
+        draw_track_changes(before, peak ? d : -1);
+    } else {
+        draw_track_beyond_bar();
+    }
+    update_drawn_at = std::max<uint64_t>(strip_changed_at(), 1);
 }
 
 // Halts until the interrupt has ended the recording; false when it has not
@@ -85,10 +144,11 @@ void update_meter(int d) {
 // may run the clock ahead as a halt may.
 bool wait_for_recording() {
     const uint64_t give_up = clock_now_us() + kInterruptWaitUs;
+    const uint32_t give_up_tick = bios_ticks_at(give_up);
     while (sb_dma_active) {
         const uint64_t now = clock_now_us();
         if (now >= give_up) return false;
-        if (bios_ticks_at(give_up) > bios_ticks_at(now)) {
+        if (give_up_tick > bios_ticks_at(now)) {
             cpu_idle();
         } else {
             clock_sleep_us(std::min(kWaitSliceUs, give_up - now), clock_halt_lead_us());
@@ -127,7 +187,16 @@ void ksb_end() { sb_cleanup(); }
 void ksb_watch(MeterWatch observer) { watch = observer; }
 
 bool sb_switched_on() {
+    // Asked twice a pass: the answer is looked up again only when the
+    // configuration table is no longer, byte for byte, the one it came from.
+    static TokEntry table_seen[kTokEntries];
+    static int32_t entries_seen = -1;
+    static bool switched_on = false;
+    if (entries_seen == maxtokpal && std::memcmp(table_seen, tokpal, sizeof tokpal) == 0) return switched_on;
     char value[kTokFieldBytes] = "";
     TokGet("SB", value);
-    return std::strcmp(value, "YES") == 0;
+    switched_on = std::strcmp(value, "YES") == 0;
+    std::memcpy(table_seen, tokpal, sizeof tokpal);
+    entries_seen = maxtokpal;
+    return switched_on;
 }

@@ -6,7 +6,7 @@
 // (252, 208)-(631, 224).
 
 // Whether the configuration switches the sound card on (SB is exactly
-// "YES"); looked up afresh at every call, as the configuration always is.
+// "YES"), as the configuration stands at the call.
 bool sb_switched_on();
 
 // Start-up when SB is "YES": initialises the driver, or prints

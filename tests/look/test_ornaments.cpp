@@ -89,6 +89,28 @@ TEST_F(OrnamentTest, WithinTheSameSecondTheClockDrawsNothing) {
     EXPECT_EQ(text_cells(), cells_of("96/05/14(Tue) 03:07:10"));
 }
 
+// From one second to the next only the changed characters need drawing,
+// but whatever drew on the text meanwhile is drawn over again.
+TEST_F(OrnamentTest, EachNewSecondShowsTheWholeClockText) {
+    TimeInit();
+    calendar_set_origin(832118398);  // 96/05/14 23:59:58
+    GUI_Show(ID_Time_Plate);
+    for (int second = 0; second < 2; ++second) {
+        clock_sleep_us(1000000);
+        GUI_Show(ID_Time_Draw);
+    }
+    const std::vector<uint8_t> at_midnight = text_cells();  // the date, weekday and time changed at once
+    EXPECT_EQ(at_midnight, cells_of("96/05/15(Wed) 12:00:00"));
+
+    clock_sleep_us(1000000);
+    GUI_Show(ID_Time_Draw);
+    GrPlot(kTextX + 2, kTextY + 3, 3);  // one pixel on the year's first digit, which stays
+    clock_sleep_us(1000000);
+    GUI_Show(ID_Time_Draw);
+    const std::vector<uint8_t> later = text_cells();
+    EXPECT_EQ(later, cells_of("96/05/15(Wed) 12:00:02"));
+}
+
 // l.oj of the given length; byte i holds (i * 37 + i / 100) & 0xFF, so
 // every nibble position sees many values.
 std::string logo_bytes(size_t length) {

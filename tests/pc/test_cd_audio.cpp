@@ -198,4 +198,34 @@ TEST(CdInput, MeasurementsAtEveryPassReadTheDiscASecondAtATime) {
     EXPECT_EQ(heard[0], 0) << "before the play: silence";
 }
 
+// A measurement across a new play, a stop and the end of a play hears
+// each frame from the play that sounds at its time, silence where none does,
+// also where the plays change inside one sector.
+TEST(CdInput, AMeasurementAcrossPlaysHearsEachFrameFromThePlayOfItsTime) {
+    auto disc = std::make_shared<CountingDisc>();
+    constexpr uint64_t kFirst = 1'000'000;
+    constexpr uint64_t kSecond = kFirst + 5'003;  // 220 samples on: inside the play's first sector
+    constexpr uint64_t kStopped = kSecond + 20'000;
+    cd_audio_play(disc, 0, 75, kFirst);
+    cd_audio_play(disc, 300, 75, kSecond);
+    cd_audio_stop(kStopped);
+    constexpr uint32_t kPeriodUs = 7;
+    constexpr int kFrames = 4000;  // 28 ms, from before the first play to after the stop
+    std::vector<int16_t> heard(kFrames * 2);
+    const uint64_t from = kFirst - 1'000;
+    cd_audio_heard(from, kPeriodUs, heard.data(), kFrames);
+    int wrong = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        const uint64_t sample = sample_at(from + uint64_t(i) * kPeriodUs);
+        int expected = 0;
+        if (sample >= sample_at(kSecond) && sample < sample_at(kStopped)) {
+            expected = int((300 * kFramesPerSector + sample - sample_at(kSecond)) % 30000);
+        } else if (sample >= sample_at(kFirst) && sample < sample_at(kSecond)) {
+            expected = int((sample - sample_at(kFirst)) % 30000);
+        }
+        wrong += heard[2 * i] != expected || heard[2 * i + 1] != expected;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace

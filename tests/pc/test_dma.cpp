@@ -131,6 +131,16 @@ TEST_F(Dma, TheAddressWrapsInsideItsPage) {
     EXPECT_EQ(memory[0x20000], 0);
 }
 
+TEST_F(Dma, DecrementWrapsInsideItsPageToTheTerminalCount) {
+    program({2, 0x70001, 3, kDmaModeSingle | kDmaModeWrite | kDmaModeDecrement});
+    std::vector<uint8_t> bus = bytes(6, 0x30);
+    EXPECT_EQ(dma_transfer(2, bus.data(), 6), 4) << "count 3: four bytes, then terminal count";
+    const uint32_t written[] = {0x70001, 0x70000, 0x7FFFF, 0x7FFFE};  // the page stays: not 0x6FFFF
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(memory[written[i]], 0x30 + i) << std::hex << written[i];
+    for (const uint32_t untouched : {0x7FFFDu, 0x6FFFFu}) EXPECT_EQ(memory[untouched], 0) << std::hex << untouched;
+    EXPECT_FALSE(dma_ready(2));
+}
+
 TEST_F(Dma, MemoryAboveTheFirstMegabyteIsNotThere) {
     program({1, 0x120000, 1, kDmaModeSingle | kDmaModeRead});
     std::vector<uint8_t> bus(2, 0);

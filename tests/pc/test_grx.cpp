@@ -158,6 +158,44 @@ TEST_F(Grx, RedrawingWhatTheScreenHoldsReportsNoChange) {
     EXPECT_EQ(pixel(4, 300), 3);
 }
 
+// An area tells when a pixel in it last took a new value: not for a write
+// of what it holds, nor for a change in another tile of 32 columns and 8 rows.
+TEST_F(Grx, AnAreaTellsWhenAPixelInItLastChanged) {
+    GrClearScreen(3);
+    const uint64_t drawn = grx_area_changed_at(100, 100, 110, 110);
+    EXPECT_GT(drawn, 0u) << "the clear changed it";
+    const struct {
+        const char* name;
+        void (*draw)();
+        bool changes;
+    } cases[] = {
+        {"the same colour", [] { GrFilledBox(100, 100, 110, 110, 3); }, false},
+        {"another row of tiles", [] { GrPlot(105, 112, 4); }, false},
+        {"another column of tiles", [] { GrPlot(128, 105, 4); }, false},
+        {"a pixel inside", [] { GrPlot(110, 110, 4); }, true},
+        {"a glyph row beside it", [] { grx_plot_bits(80, 100, 0xFF, 5, GrNOCOLOR); }, false},
+        {"a glyph row reaching into it", [] { grx_plot_bits(94, 100, 0x01, 5, GrNOCOLOR); }, true},
+        {"a copy onto it",
+         [] {
+             GrFilledBox(200, 200, 203, 203, 7);
+             GrBitBlt(nullptr, 100, 108, nullptr, 200, 200, 203, 203, 0);
+         },
+         true},
+        {"a new screen", [] { GrSetMode(GR_width_height_graphics, 640, 480); }, true},
+    };
+    for (const auto& c : cases) {
+        GrClearScreen(3);
+        const uint64_t before = grx_area_changed_at(96, 100, 110, 110);
+        c.draw();
+        const uint64_t after = grx_area_changed_at(96, 100, 110, 110);
+        EXPECT_EQ(after != before, c.changes) << c.name;
+        if (c.changes) {
+            EXPECT_EQ(after, grx_change_count()) << c.name;
+        }
+    }
+    EXPECT_EQ(grx_area_changed_at(-50, -50, -1, -1), 0u) << "off the screen";
+}
+
 // A glyph's row in one call draws what eight plots draw, in every
 // operator, over the screen's edges and with GrNOCOLOR as the background.
 TEST_F(Grx, PlottingBitsDrawsWhatEightPlotsDraw) {

@@ -146,6 +146,9 @@ TEST_F(Card, TheCdVolumeScalesWhatTheCardHears) {
         {0x07, 0x07, 127 * 256, 127 * 256, 128},  // level 0: -62 dB
         {0xFF, 0x07, 64 * 256, 64 * 256, 160},  // the right channel gone: half
         {0xFF, 0xFF, 32767, 32767, 255},
+        {0xFF, 0xFF, 128, 128, 129},  // 128.5: halves round up
+        {0xFF, 0xFF, -128, -128, 128},  // 127.5
+        {0xFF, 0xFF, 127, 128, 128},  // just below a half
     };
     for (const Case& c : cases) {
         mixer(0x36, c.left);

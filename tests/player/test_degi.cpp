@@ -95,6 +95,36 @@ TEST_F(SegmentDigits, ColonAndDigitShareACellWithoutClearing) {
     EXPECT_EQ(pixel(6, 18), kLit);
 }
 
+// A cell drawn again as it stands shows the same; whatever drew over it
+// since (a box, another cell, a new screen) is drawn over again, and a cell
+// in an exclusive-or colour is drawn each time.
+TEST_F(SegmentDigits, ACellDrawnAgainShowsItsDigitWhateverDrewOverIt) {
+    const std::string eight = "#######";
+    const struct {
+        const char* name;
+        void (*between)();
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a box over one segment", [] { GrFilledBox(40, 30, 52, 30, kGround); }},
+        {"one pixel", [] { GrPlot(52, 36, kGround); }},
+        {"a cell beside it", [] { degital(44, 30, 1, kUnlit, kUnlit, 12); }},
+        {"a new screen", [] { GrSetMode(GR_width_height_graphics, 640, 480); }},
+    };
+    for (const auto& c : cases) {
+        GrClearScreen(kGround);
+        degital(40, 30, 8, kLit, kUnlit, 12);
+        degital(40, 30, 8, kLit, kUnlit, 12);
+        c.between();
+        degital(40, 30, 8, kLit, kUnlit, 12);
+        EXPECT_EQ(segments_seen(40, 30, 12), eight) << c.name;
+        EXPECT_EQ(pixel(52, 36), kLit) << c.name;
+    }
+    GrClearScreen(kGround);
+    degital(40, 30, 8, GrXOR | 2, GrXOR | 2, 12);
+    degital(40, 30, 8, GrXOR | 2, GrXOR | 2, 12);
+    EXPECT_EQ(pixel(52, 36), kGround) << "drawn twice in exclusive-or: gone again";
+}
+
 TEST_F(SegmentDigits, TextDrawsCellsSideBySide) {
     EXPECT_EQ(printdegi(100, 200, "12:34", kLit, kUnlit, 12), 5);
     EXPECT_EQ(segments_seen(100, 200, 12), ".##....");

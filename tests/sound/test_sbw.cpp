@@ -214,6 +214,79 @@ TEST(LevelMeter, AtRestWithTheBarDownAndASilentInputAMeasurementChangesNoPixel) 
     EXPECT_TRUE(ksb_at_rest());
 }
 
+// With the bar down an update draws what the one before drew; whatever drew
+// on the strip since is drawn over by the next update, and a peak shows.
+TEST(LevelMeter, AtRestTheNextUpdateDrawsOverWhateverDrewOnTheStrip) {
+    boot();
+    in_sb();
+    sb_cd_vol(255);
+    sb16_set_cd_input(constant_cd);
+    cd_level = 0;
+    for (int i = 0; i < 3; ++i) ksb_show();
+    expect_bar(0, "at rest");
+    const struct {
+        const char* name;
+        void (*draw)();
+    } cases[] = {
+        {"the centre block", [] { GrPlot(432, 215, kUntouched); }},
+        {"the track", [] { GrPlot(560, 216, 12); }},
+        {"the left end", [] { GrFilledBox(300, 214, 310, 216, kUntouched); }},
+        {"a new screen", [] { GrSetMode(GR_width_height_graphics, 640, 480); GrClearScreen(kUntouched); }},
+    };
+    for (const auto& c : cases) {
+        c.draw();
+        ksb_show();
+        expect_bar(0, c.name);
+        ksb_show();
+        expect_bar(0, std::string(c.name) + ", again");
+    }
+    cd_level = -40 * 256;
+    ksb_show();
+    expect_bar(38, "a peak of 39, fallen by one");
+}
+
+// The meter's strip and its surroundings.
+std::vector<uint8_t> strip_pixels() {
+    std::vector<uint8_t> seen;
+    for (int y = 205; y <= 225; ++y) {
+        for (int x = 290; x <= 575; ++x) seen.push_back(uint8_t(pixel(x, y)));
+    }
+    return seen;
+}
+
+// An update draws only what changes where its strip holds the last
+// update's picture: the pictures are the ones it draws when something
+// touched the strip before each update (a pixel changed and changed back).
+TEST(LevelMeter, EachUpdateShowsThePictureWhetherOrNotTheStripWasTouched) {
+    boot();
+    in_sb();
+    sb_cd_vol(255);
+    sb16_set_cd_input(constant_cd);
+    const int samples_below_silence[] = {3, 1, 2, 0, 4, 60, 0, 0, 0, 5, 128, 10, 2, 1, 1, 3, 0, 0, 0,
+                                         0, 0, 40, 45, 30, 2, 0, 0, 1, 0, 0, 2, 0, 0, 0, 3, 90, 89, 91};
+    const auto run = [&](bool touch) {
+        std::vector<std::vector<uint8_t>> pictures;
+        for (const int below : samples_below_silence) {
+            if (touch) {
+                const int held = pixel(300, 214);
+                GrPlot(300, 214, held ^ 1);
+                GrPlot(300, 214, held);
+            }
+            cd_level = int16_t(-below * 256);
+            ksb_show();
+            pictures.push_back(strip_pixels());
+        }
+        cd_level = 0;
+        for (int i = 0; i < 130; ++i) ksb_show();  // down to rest, as before the run
+        return pictures;
+    };
+    for (int i = 0; i < 3; ++i) ksb_show();
+    const std::vector<std::vector<uint8_t>> untouched = run(false);
+    const std::vector<std::vector<uint8_t>> touched = run(true);
+    ASSERT_EQ(untouched.size(), touched.size());
+    for (size_t i = 0; i < untouched.size(); ++i) EXPECT_EQ(untouched[i], touched[i]) << "update " << i;
+}
+
 TEST(LevelMeter, AMeasurementLastsAboutTheRecordingWhereverTheTimerTickFalls) {
     boot();
     in_sb();
@@ -285,3 +358,22 @@ TEST(LevelMeter, ShutdownAfterMeasurementsGivesTheVectorsAndMemoryBack) {
 }
 
 }  // namespace
+
+// The switch follows the configuration as it stands at each call: a later
+// entry, a changed value and an emptied table are seen at once.
+TEST(LevelMeter, TheSwitchFollowsTheConfigurationAsItStands) {
+    machine_boot_for_tests();
+    maxtokpal = 0;
+    EXPECT_FALSE(sb_switched_on()) << "no entry";
+    configure("SB=YES");
+    EXPECT_TRUE(sb_switched_on());
+    EXPECT_TRUE(sb_switched_on()) << "asked again";
+    configure("sb = no");
+    EXPECT_FALSE(sb_switched_on()) << "the later entry wins";
+    std::snprintf(tokpal[maxtokpal - 1].value, kTokFieldBytes, "%s", "YES");
+    EXPECT_TRUE(sb_switched_on()) << "a value changed in place";
+    configure("SB=yes");
+    EXPECT_FALSE(sb_switched_on()) << "exactly YES";
+    maxtokpal = 0;
+    EXPECT_FALSE(sb_switched_on()) << "the table emptied";
+}
