@@ -1,13 +1,16 @@
 #include "base/shift_jis.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <vector>
-
 namespace {
 
+// kCp932Single, kCp932Pairs, kCp932Codes: the C library's CP932 converter's
+// answers, taken when the program was built (tables/make_cp932_tables.cpp).
+#include "base/cp932_tables.inc"
+
+constexpr int32_t kLead = -2;  // in kCp932Single: the first byte of a pair
+constexpr uint16_t kNoCode = 0xFFFF;  // in kCp932Codes: a character CP932 lacks
+// Unicode's tag characters (language tags) carry no text: they are dropped,
+// as the C library's converters drop them.
+constexpr uint32_t kFirstTag = 0xE0000, kLastTag = 0xE007F;
 constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
 // The bytes of the UTF-8 character (or broken sequence) at `text`: its
@@ -20,69 +23,108 @@ size_t utf8_sequence_length(const char* text, size_t available) {
     return length;
 }
 
-// Converts with iconv; at a byte sequence it cannot convert, writes
-// `replacement`, skips the bytes `skip` counts (at least one, at most what
-// is left) and counts it in `replaced` when that is given.
-template <typename Skip>
-std::string convert(const char* to, const char* from, const std::string& text,
-                    const char* replacement, Skip skip, int* replaced = nullptr) {
-    iconv_t converter = iconv_open(to, from);
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        static bool told = false;
-        if (!told) std::fprintf(stderr, "text screen: iconv cannot convert %s to %s\n", from, to);
-        told = true;
-        return text;
+// The code point of the well-formed UTF-8 character at `text` (no overlong
+// form, no surrogate, at most U+10FFFF) and its length; length 0 when there
+// is none there.
+uint32_t utf8_character(const char* text, size_t available, size_t* length) {
+    const auto byte = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(0);
+    *length = 0;
+    size_t count;
+    uint32_t code_point;
+    uint32_t least;
+    if (first < 0x80) {
+        *length = 1;
+        return first;
+    } else if (first >= 0xC2 && first <= 0xDF) {
+        count = 2, code_point = first & 0x1F, least = 0x80;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        count = 3, code_point = first & 0x0F, least = 0x800;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        count = 4, code_point = first & 0x07, least = 0x10000;
+    } else {
+        return 0;
     }
-    std::string result;
-    std::vector<char> chunk(4 * text.size() + 16);
-    char* in = const_cast<char*>(text.data());
-    size_t in_left = text.size();
-    while (in_left > 0) {
-        char* out = chunk.data();
-        size_t out_left = chunk.size();
-        size_t done = iconv(converter, &in, &in_left, &out, &out_left);
-        result.append(chunk.data(), size_t(out - chunk.data()));
-        if (done != size_t(-1) || errno == E2BIG) continue;
-        // EILSEQ, or EINVAL for a sequence cut off at the end of the text.
-        result += replacement;
-        if (replaced != nullptr) ++*replaced;
-        size_t skipped = skip(in, in_left);
-        in += skipped;
-        in_left -= skipped;
-        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (available < count) return 0;
+    for (size_t i = 1; i < count; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        code_point = code_point << 6 | (byte(i) & 0x3F);
     }
-    iconv_close(converter);
-    return result;
+    if (code_point < least || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) return 0;
+    *length = count;
+    return code_point;
+}
+
+void append_utf8(std::string* out, uint32_t code_point) {
+    if (code_point < 0x80) {
+        *out += char(code_point);
+    } else if (code_point < 0x800) {
+        *out += char(0xC0 | code_point >> 6);
+        *out += char(0x80 | (code_point & 0x3F));
+    } else {
+        *out += char(0xE0 | code_point >> 12);
+        *out += char(0x80 | (code_point >> 6 & 0x3F));
+        *out += char(0x80 | (code_point & 0x3F));
+    }
 }
 
 }  // namespace
 
 std::string sjis_to_utf8(const std::string& sjis, int* unreadable) {
-    // A bad lead byte is dropped alone, so the byte after it is read afresh.
     if (unreadable != nullptr) *unreadable = 0;
-    return convert("UTF-8", "CP932", sjis, kReplacementCharacter,
-                   [](const char*, size_t) { return size_t(1); }, unreadable);
+    std::string out;
+    out.reserve(sjis.size());
+    for (size_t at = 0; at < sjis.size();) {
+        const auto lead = static_cast<unsigned char>(sjis[at]);
+        const int32_t single = kCp932Single[lead];
+        if (single >= 0) {
+            append_utf8(&out, uint32_t(single));
+            ++at;
+            continue;
+        }
+        const uint16_t pair = single == kLead && at + 1 < sjis.size()
+                                  ? kCp932Pairs[lead * 256 + static_cast<unsigned char>(sjis[at + 1])]
+                                  : 0;
+        if (pair != 0) {
+            append_utf8(&out, pair);
+            at += 2;
+            continue;
+        }
+        // A bad lead byte is dropped alone, so the byte after it is read afresh.
+        out += kReplacementCharacter;
+        if (unreadable != nullptr) ++*unreadable;
+        ++at;
+    }
+    return out;
 }
 
 std::string utf8_to_sjis(const std::string& utf8, int* lacking) {
-    // A character Shift-JIS lacks, or a broken sequence, becomes one "?".
     if (lacking != nullptr) *lacking = 0;
-    return convert("CP932", "UTF-8", utf8, "?", utf8_sequence_length, lacking);
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t at = 0; at < utf8.size();) {
+        size_t length;
+        const uint32_t code_point = utf8_character(utf8.data() + at, utf8.size() - at, &length);
+        if (code_point >= kFirstTag && code_point <= kLastTag) {
+            at += length;
+            continue;
+        }
+        const uint16_t code = length != 0 && code_point < 0x10000 ? kCp932Codes[code_point] : kNoCode;
+        if (code == kNoCode) {
+            // A character Shift-JIS lacks, or a broken sequence, becomes one "?".
+            out += '?';
+            if (lacking != nullptr) ++*lacking;
+            at += utf8_sequence_length(utf8.data() + at, utf8.size() - at);
+            continue;
+        }
+        if (code > 0xFF) out += char(code >> 8);
+        out += char(code & 0xFF);
+        at += length;
+    }
+    return out;
 }
 
 uint32_t sjis_double_byte_code_point(uint16_t code) {
-    // One converter for the program's life: the font service asks for
-    // every glyph drawn.
-    static const iconv_t decoder = iconv_open("UTF-32LE", "CP932");
-    if (decoder == reinterpret_cast<iconv_t>(-1)) return 0;
-    char in[2] = {char(code >> 8), char(code & 0xFF)};
-    unsigned char out[8];
-    char* in_next = in;
-    char* out_next = reinterpret_cast<char*>(out);
-    size_t in_left = sizeof in, out_left = sizeof out;
-    iconv(decoder, nullptr, nullptr, nullptr, nullptr);
-    const size_t converted = iconv(decoder, &in_next, &in_left, &out_next, &out_left);
-    // Two single-byte characters (a "code" whose high byte is no lead byte) are not one character.
-    if (converted == size_t(-1) || sizeof out - out_left != 4) return 0;
-    return out[0] | out[1] << 8 | out[2] << 16 | uint32_t(out[3]) << 24;
+    const unsigned lead = code >> 8;
+    return kCp932Single[lead] == kLead ? kCp932Pairs[code] : 0;
 }
