@@ -107,16 +107,22 @@ bool disc_from_name(const std::string& name, const std::string& start, std::stri
     return true;
 }
 
-std::string file_uri_of(const std::string& absolute_path) {
+std::string percent_encoded(const std::string& text, char also_kept) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string uri = kFileScheme;
-    for (const char c : absolute_path) {
+    std::string out;
+    for (const char c : text) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            uri.push_back(c);
+        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved || (also_kept != '\0' && c == also_kept)) {
+            out.push_back(c);
         } else {
-            uri += {'%', kHex[byte >> 4], kHex[byte & 15]};
+            out += {'%', kHex[byte >> 4], kHex[byte & 15]};
         }
     }
-    return uri;
+    return out;
+}
+
+std::string file_uri_of(const std::string& absolute_path) {
+    return std::string(kFileScheme) + percent_encoded(absolute_path, '/');
 }

@@ -23,6 +23,10 @@ inline constexpr const char* kDiscMimeTypes[] = {
 // scheme or host, a broken escape or an escaped NUL.
 bool disc_from_name(const std::string& name, const std::string& start, std::string* disc, std::string* problem);
 
+// `text` with every byte outside the unreserved set of URIs (letters,
+// digits, "-", ".", "_", "~") and `also_kept` escaped as %XX.
+std::string percent_encoded(const std::string& text, char also_kept = '\0');
+
 // The URI of a path, for handing a disc to another program over the bus:
 // file:// with every byte outside the unreserved set and "/" escaped.
 std::string file_uri_of(const std::string& absolute_path);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "desktop/disc_uri.h"
 #include "desktop/lookup_http.h"
 #include "desktop/lookup_memory.h"
 #include "desktop/lookup_testing.h"
@@ -70,24 +71,6 @@ std::string user_country() {
         return std::string(underscore + 1, 2);
     }
     return {};
-}
-
-// Percent-encoded for a URL's query: all but the unreserved characters.
-std::string escaped(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
 }
 
 std::string plus_joined(const std::string& text) {
@@ -267,8 +250,8 @@ private:
         bool gnudb(FoundDisc* found, bool* sure) {
             const std::string& contact = VELCORA_LOOKUP_CONTACT;
             const size_t at = contact.find('@');
-            const std::string hello = escaped(contact.substr(0, at)) + "+" +
-                                      escaped(at == std::string::npos ? "localhost" : contact.substr(at + 1)) +
+            const std::string hello = percent_encoded(contact.substr(0, at)) + "+" +
+                                      percent_encoded(at == std::string::npos ? "localhost" : contact.substr(at + 1)) +
                                       "+Velcora+" VELCORA_VERSION;
             const std::string base = services()->gnudb + "/~cddb/cddb.cgi?cmd=";
             const std::string tail = "&hello=" + hello + "&proto=6";
@@ -284,8 +267,8 @@ private:
                 if (!*sure) tell("gnudb", {200, {}, "the answer is no CDDB query reply"});
                 return false;
             }
-            HttpAnswer read = get(base + "cddb+read+" + escaped(matches[0].category) + "+" +
-                                  escaped(matches[0].disc_id) + tail);
+            HttpAnswer read = get(base + "cddb+read+" + percent_encoded(matches[0].category) + "+" +
+                                  percent_encoded(matches[0].disc_id) + tail);
             if (read.status != 200) {
                 tell("gnudb", read);
                 return false;
@@ -296,7 +279,7 @@ private:
         }
 
         void cover(const std::string& release) {
-            HttpAnswer answer = get(services()->cover_art + "/release/" + escaped(release) + "/front-500");
+            HttpAnswer answer = get(services()->cover_art + "/release/" + percent_encoded(release) + "/front-500");
             if (answer.status == 404 || abandoned()) return;  // no cover: nothing to say
             if (answer.status != 200) {
                 tell("the Cover Art Archive", answer);
@@ -320,8 +303,8 @@ private:
                 if (i >= toc.starts.size() || (i < toc.data.size() && toc.data[i])) continue;
                 const int32_t end = i + 1 < toc.starts.size() ? toc.starts[i + 1] : toc.leadout;
                 const long seconds = std::lround((end - toc.starts[i]) / 75.0);
-                HttpAnswer got = get(services()->lrclib + "/api/get?artist_name=" + escaped(found.artist) +
-                                     "&track_name=" + escaped(title) + "&album_name=" + escaped(found.title) +
+                HttpAnswer got = get(services()->lrclib + "/api/get?artist_name=" + percent_encoded(found.artist) +
+                                     "&track_name=" + percent_encoded(title) + "&album_name=" + percent_encoded(found.title) +
                                      "&duration=" + std::to_string(seconds));
                 if (got.status == 404) continue;
                 if (got.status != 200) {

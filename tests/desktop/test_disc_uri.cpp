@@ -58,3 +58,8 @@ TEST(DiscUri, AFileUriOfAnyPathNamesThatPathAgain) {
         EXPECT_EQ(disc, path) << uri;
     }
 }
+
+TEST(DiscUri, AQueryValueKeepsOnlyTheUnreservedCharacters) {
+    EXPECT_EQ(percent_encoded("Az09-._~ a/b&c=d+\xE3\x82\xA2"), "Az09-._~%20a%2Fb%26c%3Dd%2B%E3%82%A2");
+    EXPECT_EQ(percent_encoded("/a b", '/'), "/a%20b");
+}
