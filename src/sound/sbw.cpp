@@ -187,16 +187,7 @@ void ksb_end() { sb_cleanup(); }
 void ksb_watch(MeterWatch observer) { watch = observer; }
 
 bool sb_switched_on() {
-    // Asked twice a pass: the answer is looked up again only when the
-    // configuration table is no longer, byte for byte, the one it came from.
-    static TokEntry table_seen[kTokEntries];
-    static int32_t entries_seen = -1;
-    static bool switched_on = false;
-    if (entries_seen == maxtokpal && std::memcmp(table_seen, tokpal, sizeof tokpal) == 0) return switched_on;
     char value[kTokFieldBytes] = "";
     TokGet("SB", value);
-    switched_on = std::strcmp(value, "YES") == 0;
-    std::memcpy(table_seen, tokpal, sizeof tokpal);
-    entries_seen = maxtokpal;
-    return switched_on;
+    return std::strcmp(value, "YES") == 0;
 }
