@@ -1,13 +1,9 @@
 #include "base/shift_jis.h"
 
+#include "base/cp932_tables.h"
+
 namespace {
 
-// kCp932Single, kCp932Pairs, kCp932Codes: the C library's CP932 converter's
-// answers, taken when the program was built (tables/make_cp932_tables.cpp).
-#include "base/cp932_tables.inc"
-
-constexpr int32_t kLead = -2;  // in kCp932Single: the first byte of a pair
-constexpr uint16_t kNoCode = 0xFFFF;  // in kCp932Codes: a character CP932 lacks
 // Unicode's tag characters (language tags) carry no text: they are dropped,
 // as the C library's converters drop them.
 constexpr uint32_t kFirstTag = 0xE0000, kLastTag = 0xE007F;
@@ -82,7 +78,7 @@ std::string sjis_to_utf8(const std::string& sjis, int* unreadable) {
             ++at;
             continue;
         }
-        const uint16_t pair = single == kLead && at + 1 < sjis.size()
+        const uint16_t pair = single == kCp932Lead && at + 1 < sjis.size()
                                   ? kCp932Pairs[lead * 256 + static_cast<unsigned char>(sjis[at + 1])]
                                   : 0;
         if (pair != 0) {
@@ -109,8 +105,8 @@ std::string utf8_to_sjis(const std::string& utf8, int* lacking) {
             at += length;
             continue;
         }
-        const uint16_t code = length != 0 && code_point < 0x10000 ? kCp932Codes[code_point] : kNoCode;
-        if (code == kNoCode) {
+        const uint16_t code = length != 0 && code_point < 0x10000 ? kCp932Codes[code_point] : kCp932NoCode;
+        if (code == kCp932NoCode) {
             // A character Shift-JIS lacks, or a broken sequence, becomes one "?".
             out += '?';
             if (lacking != nullptr) ++*lacking;
@@ -126,5 +122,5 @@ std::string utf8_to_sjis(const std::string& utf8, int* lacking) {
 
 uint32_t sjis_double_byte_code_point(uint16_t code) {
     const unsigned lead = code >> 8;
-    return kCp932Single[lead] == kLead ? kCp932Pairs[code] : 0;
+    return kCp932Single[lead] == kCp932Lead ? kCp932Pairs[code] : 0;
 }

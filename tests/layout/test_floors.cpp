@@ -25,7 +25,6 @@ const fs::path kSources = fs::path(VELCORA_SOURCE_DIR) / "src";
 
 // The pure helpers every floor may use, by their path under src/ without
 // the extension; the rest of src/base is the system's own base.
-// (base/cp932_tables.inc is the Shift-JIS converter's tables, made at build time.)
 const std::set<std::string> kHelpers = {
     "base/audio_sectors", "base/cp932_tables", "base/line_feeds", "base/regular_file", "base/shift_jis",
     "base/text_encoding",
