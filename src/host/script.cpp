@@ -267,8 +267,10 @@ void check_guard(uint64_t now) {
             end_run("click held 60 s: the program did not poll the mouse",
                     session.commands[session.next - 1].line);
         }
-    } else if (session.next == session.commands.size() && now - session.ended_us >= kGuardUs) {
-        end_run("ended 60 s ago and the program still runs", 0);
+    } else if (session.next == session.commands.size()) {
+        // A last `wait` is part of the script: it runs out when that is over.
+        const uint64_t ran_out = std::max(session.ended_us, session.next_due_us);
+        if (now >= ran_out && now - ran_out >= kGuardUs) end_run("ended 60 s ago and the program still runs", 0);
     }
 }
 

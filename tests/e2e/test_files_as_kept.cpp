@@ -15,10 +15,10 @@
 
 namespace {
 
-// The runs that wait for the test's signals keep the real clock: on the
-// virtual clock a wait that draws nothing costs the host next to no time, so
-// on a loaded machine the whole hold could pass before a signal arrives.
-const char kHold[] = "wait 30000\n";
+// Long enough, on the virtual clock, for the test to send its signals even
+// on a loaded machine: 20 hours of the machine's time (short of the BIOS
+// clock's midnight) are over a second of the host's.
+const char kHold[] = "wait 72000000\n";
 
 class FilesAsKept : public PlayerOnSilentDisc {
 protected:
@@ -26,7 +26,6 @@ protected:
                        std::map<std::string, std::string> files = {}, std::map<std::string, std::string> env = {}) {
         files["Velcora.ini"] = "GUILOOP=1\r\nCDINFO=10\r\n";
         env["VELCORA_CD"] = make_silent_disc(folder_.path().string(), "disc", 3, 4500);
-        if (!signals.empty()) env.try_emplace("VELCORA_CLOCK", "real");
         return run_program(folder_, {.program = "velcora", .env = env, .files = files, .script = script,
                                      .signals = std::move(signals)});
     }
@@ -65,7 +64,8 @@ TEST_F(FilesAsKept, ASecondPlayerThatCannotReachTheFirstSaysSoAndEnds) {
     // then is asked to end.
     RunResult first;
     std::thread running([&] {
-        first = run_with(std::string("shot running.png\n") + kHold, {{"second.tried", SIGTERM}});
+        first = run_with("shot running.png\nwait 30000\n", {{"second.tried", SIGTERM}}, {},
+                         {{"VELCORA_CLOCK", "real"}});
     });
     while (!folder_.exists("running.png")) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     // No session bus: the running player cannot be handed the start.

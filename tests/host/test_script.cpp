@@ -205,6 +205,7 @@ TEST(ScriptGuard, AHeadlessRunEndsSixtySecondsAfterTheScript) {
     const GuardCase cases[] = {
         {"key 1\n", 59.99, 60.01, "script: ended 60 s ago and the program still runs"},
         {"key 1\nwait 70000\nkey 2\n", 129.99, 130.01, "script: ended 60 s ago"},
+        {"key 1\nwait 70000\n", 129.99, 130.01, "script: ended 60 s ago"},
         {"move 1 1\nclick 5 5\n", 59.99, 60.01, "script: line 2: click held 60 s"},
     };
     for (const GuardCase& c : cases) {
