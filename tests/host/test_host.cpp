@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,32 @@ TEST(Frame, ShownFrameFindsTheRowsThatDiffer) {
     EXPECT_EQ(as_pairs(changes()), runs({{478, 479}}));
     shown.forget();
     EXPECT_EQ(as_pairs(changes()), runs({{0, 479}}));
+}
+
+// A display that takes only the runs, columns and all, keeps the whole
+// picture: scattered boxes, so rows change in several places at once.
+TEST(Frame, APictureDrawnOnlyWhereTheRunsSayStaysWhole) {
+    GrSetMode(GR_width_height_graphics, 640, 480);
+    ShownFrame shown;
+    const PointerImage pointer{false, 0, 0, 0, 0, nullptr};
+    const FramePalette palette = frame_palette(grx_dac(), kArgb8888);
+    const FrameLayout layout{1, 0, 0};
+    std::vector<uint32_t> kept(size_t(kFrameWidth) * kFrameHeight), whole(kept.size());
+    const FrameTarget kept_target{kept.data(), kFrameWidth, kFrameWidth, kFrameHeight};
+    const FrameTarget whole_target{whole.data(), kFrameWidth, kFrameWidth, kFrameHeight};
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        for (int box = int(random() % 8); box > 0; --box) {
+            const int x = int(random() % kFrameWidth), y = int(random() % kFrameHeight);
+            GrFilledBox(x, y, x + int(random() % 12), y + int(random() % 4), GrColor(random() % 16));
+        }
+        for (const RowRun& run : shown.take_changes(grx_framebuffer(), grx_dac(), pointer, grx_take_drawn_rows())) {
+            compose_rows(grx_framebuffer(), palette, pointer, run.first, run.last, layout, kept_target, run.left,
+                         run.right);
+        }
+        compose_rows(grx_framebuffer(), palette, pointer, 0, kFrameHeight - 1, layout, whole_target);
+        ASSERT_TRUE(kept == whole) << "round " << round;
+    }
 }
 
 TEST(Settings, BadValuesEndTheRunWithAClearLine) {
