@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -27,11 +28,21 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        char number[16] = {};
-        const ssize_t got = read(fds[0], number, sizeof number - 1);
+        // The server writes the number and its newline apart: closing the
+        // pipe before the newline has come would end the server on a failed
+        // write.
+        std::string number;
+        char c = 0;
+        for (ssize_t got; (got = read(fds[0], &c, 1)) != 0 && number.size() < 16;) {
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            if (c == '\n') break;
+            number += c;
+        }
         close(fds[0]);
-        if (got <= 0) return;
-        display_ = ":" + std::string(number, size_t(got - (number[got - 1] == '\n')));
+        if (c == '\n' && !number.empty()) display_ = ":" + number;
     }
     ~PrivateXServer() {
         if (pid_ <= 0) return;
