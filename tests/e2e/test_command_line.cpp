@@ -37,7 +37,7 @@ protected:
         EXPECT_EQ(result.exit_status, 0) << result.describe();
         IndexedImage image;
         std::string error;
-        EXPECT_TRUE(read_indexed_png(folder_.path() / "screen.png", &image, &error)) << error;
+        EXPECT_TRUE(read_indexed_png(folder_.path() / "screen.png", &image, &error)) << error << result.describe();
         fs::remove(folder_.path() / "screen.png");
         return image;
     }

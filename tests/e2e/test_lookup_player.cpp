@@ -51,7 +51,7 @@ TEST(LookupPlayer, EscEndsThePlayerWhileAServerTakesItsTime) {
     const RunResult result = run_program(folder, player_on(folder, server, "wait 2000\nkey 27\n"));
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(result.exit_status, 0) << result.describe();
-    EXPECT_EQ(server.requests_to("/ws/2/discid/").size(), 1u);
+    EXPECT_EQ(server.requests_to("/ws/2/discid/").size(), 1u) << result.describe();
     // The server would answer 8 s after the request; the player ended at
     // Esc, 2 s in, without waiting for it.
     EXPECT_LT(took, 6s);
