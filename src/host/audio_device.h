@@ -37,6 +37,9 @@ public:
     // anew. A PulseAudio device calls `on_room` when it goes, to wake the
     // reader; an SDL device is asked.
     virtual bool lost() const = 0;
+    // True when the device calls `on_room` as it goes, so the reader need not
+    // wake to ask it.
+    virtual bool calls_when_lost() const = 0;
 };
 
 // Scales interleaved stereo frames by a gain of at most 1 per channel.

@@ -1,7 +1,8 @@
 // The PulseAudio backend: an asynchronous playback stream on a threaded main
-// loop. The server holds a large queue and asks for more a quarter second at
-// a time, so the client wakes rarely; a stop or a seek drops the queue on the
-// server (a flush), so the next sound is heard at once all the same.
+// loop. The server holds 1.25 s and asks for more half a second at a time,
+// so the client wakes about twice a second; a stop or a seek drops the queue
+// on the server (a flush), and the volume is the stream's own on the server,
+// so a change is heard at once all the same.
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
@@ -12,8 +13,12 @@
 namespace {
 
 constexpr size_t kFrameBytes = 4;
-constexpr size_t kQueueFrames = kSampleRate * 3 / 4;
-constexpr size_t kRefillFrames = kSampleRate / 4;
+// The server's sink keeps the queue less two refills: a quarter second. A
+// larger share put what a sink's monitor hears a second or more away from
+// the drive after the server restarted, and a refill of half the queue or
+// more leaves the sink nothing, and the server spins.
+constexpr size_t kQueueFrames = kSampleRate * 5 / 4;
+constexpr size_t kRefillFrames = kSampleRate / 2;
 // Playback starts once one sector is queued, so even the shortest play sounds.
 constexpr size_t kStartFrames = kFramesPerSector;
 
@@ -113,6 +118,7 @@ public:
     }
 
     bool lost() const override { return lost_; }
+    bool calls_when_lost() const override { return true; }
 
 private:
     bool fail(std::string* problem, const char* reason) {

@@ -82,6 +82,7 @@ public:
 
     // SDL stops a device that was unplugged, or whose server went away.
     bool lost() const override { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+    bool calls_when_lost() const override { return false; }
 
 private:
     bool fail(std::string* problem) {

@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 // A device with nothing to play is closed this long after its last sound, as
 // a desktop player does, so an idle player holds no sound stream.
 constexpr auto kIdleClose = std::chrono::seconds(1);
-constexpr int kMaxChunkSectors = 64;
+// A refill reads at most a second of the disc at once.
+constexpr int kMaxChunkSectors = kSectorsPerSecond;
 
 // A device that has gone is opened again after these waits, the last one
 // repeated while the play lasts.
@@ -164,7 +165,11 @@ private:
                     waiting_for_room_ = false;
                     refill(chunk, room, hold);
                 } else {
-                    wake_.wait_for(hold, kLostCheck);
+                    if (device_->calls_when_lost()) {
+                        wake_.wait(hold);
+                    } else {
+                        wake_.wait_for(hold, kLostCheck);
+                    }
                     waiting_for_room_ = false;
                 }
                 continue;

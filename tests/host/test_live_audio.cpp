@@ -134,6 +134,10 @@ TEST(LiveAudioOnPulse, ThePlayIsHeardAtTheMixersLevelAndAStopSilencesIt) {
     EXPECT_NEAR(peak(turned, 0), kLevel * half, kLevel * 0.01) << "the left channel turned down";
     EXPECT_EQ(peak(turned, 1), kLevel);
 
+    // Each read fills half a second or more, so the reader and the sound
+    // server's client wake about twice a second.
+    ASSERT_GT(disc->reads, 0);
+    EXPECT_GE(disc->sectors_read / disc->reads, 37) << disc->reads << " reads";
     live_audio_stop();
     std::this_thread::sleep_for(100ms);
     const std::vector<int16_t> stopped = server.listen(400ms);
