@@ -1,6 +1,7 @@
 // The PulseAudio backend: an asynchronous playback stream on a threaded main
 // loop. The server holds 1.25 s and asks for more half a second at a time,
-// so the client wakes about twice a second; a stop or a seek drops the queue
+// so the reader wakes about twice a second and the client's loop about four
+// times (a request, a write); a stop or a seek drops the queue
 // on the server (a flush), and the volume is the stream's own on the server,
 // so a change is heard at once all the same.
 #include <pulse/pulseaudio.h>
