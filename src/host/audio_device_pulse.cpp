@@ -1,9 +1,9 @@
 // The PulseAudio backend: an asynchronous playback stream on a threaded main
 // loop. The server holds 1.25 s and asks for more half a second at a time,
 // so the reader wakes about twice a second and the client's loop about four
-// times (a request, a write); a stop or a seek drops the queue
-// on the server (a flush), and the volume is the stream's own on the server,
-// so a change is heard at once all the same.
+// times (a request, a write). A stop or a seek drops the queue on the server
+// (a flush), and the volume is the stream's own on the server, so a change
+// is heard at once all the same.
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
