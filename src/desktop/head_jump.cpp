@@ -2,9 +2,12 @@
 
 #include <cstdint>
 
+#include "base/audio_sectors.h"
+
 namespace {
 
-constexpr int64_t kFramesPerSecond = 75;
+// The head moves a frame (a sector) at a time.
+constexpr int64_t kFramesPerSecond = kSectorsPerSecond;
 // A head further than this from where its run would take it has jumped:
 // half a second, several polls of the drive.
 constexpr int64_t kJumpFrames = 37;
