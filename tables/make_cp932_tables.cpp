@@ -1,8 +1,9 @@
 // Writes the tables of the program's Shift-JIS (CP932) converter as a C++
-// source file (base/cp932_tables.h declares them), read off the C library's own CP932 converter when the program is
-// built: what each byte and each byte pair decodes to, and what each
-// character of the Basic Multilingual Plane encodes to. The program then
-// converts by lookups, with the C library's answers, and runs no converter.
+// source file (base/cp932_tables.h declares them), read off the C library's
+// own CP932 converter when the program is built: what each byte and each
+// byte pair decodes to, and what each character of the Basic Multilingual
+// Plane encodes to. The program then converts by lookups, with the C
+// library's answers, and runs no converter.
 //   make_cp932_tables OUTPUT
 #include <iconv.h>
 

@@ -5,9 +5,9 @@
 #include <string>
 
 // CP932 <-> UTF-8, as the C library's CP932 converter reads and writes it
-// (its answers are tables, taken when the program is built); bytes that cannot be converted become "?" (to Shift-JIS)
-// or U+FFFD (to UTF-8). `lacking` and `unreadable`, when given, count what
-// was put in their place.
+// (its answers are tables, taken when the program is built); bytes that
+// cannot be converted become "?" (to Shift-JIS) or U+FFFD (to UTF-8).
+// `lacking` and `unreadable`, when given, count what was put in their place.
 std::string sjis_to_utf8(const std::string& sjis, int* unreadable = nullptr);
 std::string utf8_to_sjis(const std::string& utf8, int* lacking = nullptr);
 
