@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/audio_sectors.h"
 #include "desktop/disc_uri.h"
 #include "desktop/lookup_http.h"
 #include "desktop/lookup_memory.h"
@@ -302,7 +303,7 @@ private:
                 if (abandoned()) return;
                 if (i >= toc.starts.size() || (i < toc.data.size() && toc.data[i])) continue;
                 const int32_t end = i + 1 < toc.starts.size() ? toc.starts[i + 1] : toc.leadout;
-                const long seconds = std::lround((end - toc.starts[i]) / 75.0);
+                const long seconds = std::lround(double(end - toc.starts[i]) / kSectorsPerSecond);
                 HttpAnswer got = get(services()->lrclib + "/api/get?artist_name=" + percent_encoded(found.artist) +
                                      "&track_name=" + percent_encoded(title) + "&album_name=" + percent_encoded(found.title) +
                                      "&duration=" + std::to_string(seconds));
